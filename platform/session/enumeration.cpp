@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <memory>
 
@@ -19,41 +20,9 @@ asio::ip::address_v4 LocalAddress(const ServiceOptions& options) {
     return ec ? asio::ip::address_v4::any() : a;
 }
 
-// Adds `offer` unless the same instance is there already.
-void Collect(std::vector<SessionOffer>& found, SessionOffer offer) {
-    for (const auto& f : found)
-        if (f.instance == offer.instance) return;
-    found.push_back(std::move(offer));
-}
-
-// Splits complete frames off `buffer`; false on a malformed one.
-template <class OnBody>
-bool TakeFrames(std::vector<uint8_t>& buffer, uint32_t limit, OnBody onBody) {
-    size_t at = 0;
-    bool ok = true;
-    while (ok && buffer.size() - at >= kFrameHeader) {
-        uint32_t n;
-        std::memcpy(&n, buffer.data() + at, 4);
-        if (n == 0 || n > limit) {
-            ok = false;
-            break;
-        }
-        if (buffer.size() - at - kFrameHeader < n) break;
-        ok = onBody(buffer.data() + at + kFrameHeader, n);
-        at += kFrameHeader + n;
-    }
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
-    return ok;
-}
-
-bool ReadReplyBody(const uint8_t* body, size_t n, SessionOffer& offer) {
-    WireReader r(body, n);
-    return r.U8() == static_cast<uint8_t>(FrameType::kEnumReply) && ReadEnumReply(r, offer) && r.Done();
-}
-
 class TcpQuery : public std::enable_shared_from_this<TcpQuery> {
 public:
-    TcpQuery(asio::io_context& io, const ServiceOptions& options, std::vector<SessionOffer>& found)
+    TcpQuery(asio::io_context& io, const ServiceOptions& options, FoundSessions& found)
         : socket_(io), options_(options), found_(found) {}
 
     void Start(const tcp::endpoint& host, const GUID& application) {
@@ -61,7 +30,7 @@ public:
         socket_.open(tcp::v4(), ec);
         if (!options_.bindAddress.empty()) socket_.bind(tcp::endpoint(LocalAddress(options_), 0), ec);
         if (ec) return;
-        host_ = host;
+        host_ = host.address().to_string();
         request_ = EnumRequestFrame(application);
         socket_.async_connect(host, [self = shared_from_this()](const asio::error_code& ec) {
             if (!ec)
@@ -73,36 +42,26 @@ public:
     }
 
 private:
-    // Reads replies until the host closes the link.
+    // Reads replies until the host closes the link, they are damaged, or the
+    // lookup has enough; the link closes with the last handler.
     void Read() {
-        socket_.async_read_some(
-            asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec, size_t n) {
-                if (ec) return;
-                self->in_.insert(self->in_.end(), self->chunk_.begin(),
-                                 self->chunk_.begin() + static_cast<std::ptrdiff_t>(n));
-                if (TakeFrames(self->in_, self->options_.maxFrameSize,
-                               [&](const uint8_t* body, size_t size) { return self->Take(body, size); }))
-                    self->Read();
-            });
-    }
-    bool Take(const uint8_t* body, size_t size) {
-        SessionOffer offer;
-        if (!ReadReplyBody(body, size, offer)) return false;
-        if (offer.host.empty()) offer.host = host_.address().to_string();
-        Collect(found_, std::move(offer));
-        return true;
+        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
+                                                                                  size_t n) {
+            if (!ec && self->found_.TakeStream(self->chunk_.data(), n, self->host_) && !self->found_.Enough())
+                self->Read();
+        });
     }
 
     tcp::socket socket_;
     const ServiceOptions& options_;
-    std::vector<SessionOffer>& found_;
-    tcp::endpoint host_;
-    std::vector<uint8_t> request_, in_;
+    FoundSessions& found_;
+    std::string host_;
+    std::vector<uint8_t> request_;
     std::array<uint8_t, 4096> chunk_;
 };
 
 void QueryHost(asio::io_context& io, const ServiceOptions& options, const ConnectionAddress& where,
-               const GUID& application, std::vector<SessionOffer>& found) {
+               const GUID& application, FoundSessions& found) {
     asio::error_code ec;
     tcp::resolver resolver(io);
     auto results =
@@ -113,7 +72,7 @@ void QueryHost(asio::io_context& io, const ServiceOptions& options, const Connec
 
 class UdpQuery : public std::enable_shared_from_this<UdpQuery> {
 public:
-    UdpQuery(asio::io_context& io, std::vector<SessionOffer>& found) : socket_(io), found_(found) {}
+    UdpQuery(asio::io_context& io, FoundSessions& found) : socket_(io), found_(found) {}
 
     void Start(const ServiceOptions& options, const GUID& application) {
         asio::error_code ec;
@@ -131,27 +90,17 @@ public:
 
 private:
     void Receive() {
-        socket_.async_receive_from(asio::buffer(in_), from_,
-                                   [self = shared_from_this()](const asio::error_code& ec, size_t n) {
-                                       if (ec) return;
-                                       self->Take(n);
-                                       self->Receive();
-                                   });
-    }
-    void Take(size_t n) {
-        uint32_t size = 0;
-        if (n >= kFrameHeader) std::memcpy(&size, in_.data(), 4);
-        SessionOffer offer;
-        if (n < kFrameHeader || size != n - kFrameHeader ||
-            !ReadReplyBody(in_.data() + kFrameHeader, size, offer))
-            return;
-        if (offer.host.empty()) offer.host = from_.address().to_string();
-        Collect(found_, std::move(offer));
+        socket_.async_receive_from(
+            asio::buffer(in_), from_, [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+                if (ec) return;
+                self->found_.TakeDatagram(self->in_.data(), n, self->from_.address().to_string());
+                if (!self->found_.Enough()) self->Receive();
+            });
     }
 
     udp::socket socket_;
-    std::vector<SessionOffer>& found_;
-    std::array<uint8_t, 2048> in_;
+    FoundSessions& found_;
+    std::array<uint8_t, kFrameHeader + kMaxOfferFrame> in_;  // a longer datagram arrives cut and is dropped
     udp::endpoint from_;
 };
 
@@ -181,9 +130,48 @@ bool ReadEnumReply(WireReader& r, SessionOffer& o) {
     o.flags = r.U32();
     o.maxPlayers = r.U32();
     o.currentPlayers = r.U32();
-    o.host = r.Str();
+    r.Str();
     o.port = r.U16();
-    return r.Ok();
+    return r.Ok() && o.name.size() <= kMaxSessionName;
+}
+
+void FoundSessions::TakeDatagram(const uint8_t* p, size_t n, const std::string& sender) {
+    bytes_ += n;
+    uint32_t size = 0;
+    if (n >= kFrameHeader) std::memcpy(&size, p, 4);
+    if (n >= kFrameHeader && size == n - kFrameHeader && size <= kMaxOfferFrame)
+        TakeReply(p + kFrameHeader, size, sender);
+}
+
+bool FoundSessions::TakeStream(const uint8_t* p, size_t n, const std::string& sender) {
+    bytes_ += n;
+    stream_.insert(stream_.end(), p, p + n);
+    size_t at = 0;
+    bool ok = true;
+    while (ok && stream_.size() - at >= kFrameHeader) {
+        uint32_t size;
+        std::memcpy(&size, stream_.data() + at, 4);
+        ok = size != 0 && size <= kMaxOfferFrame;
+        if (!ok || stream_.size() - at - kFrameHeader < size) break;
+        ok = TakeReply(stream_.data() + at + kFrameHeader, size, sender);
+        at += kFrameHeader + size;
+    }
+    stream_.erase(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(at));
+    return ok;
+}
+
+bool FoundSessions::TakeReply(const uint8_t* body, size_t n, const std::string& sender) {
+    WireReader r(body, n);
+    SessionOffer offer;
+    if (r.U8() != static_cast<uint8_t>(FrameType::kEnumReply) || !ReadEnumReply(r, offer) || !r.Done())
+        return false;
+    bool known = std::any_of(offers_.begin(), offers_.end(),
+                             [&](const SessionOffer& o) { return o.instance == offer.instance; });
+    if (offer.application == application_ && !known && offers_.size() < kMaxListedSessions) {
+        offer.host = sender;
+        offers_.push_back(std::move(offer));
+    }
+    return true;
 }
 
 namespace {
@@ -232,14 +220,14 @@ std::vector<std::string> BroadcastTargets(const ServiceOptions& options) {
 
 std::vector<SessionOffer> FindSessions(const ServiceOptions& options, const ConnectionAddress& where,
                                        const GUID& application, std::chrono::milliseconds timeout) {
-    std::vector<SessionOffer> found;
+    FoundSessions found(application);
     asio::io_context io;
     if (where.host.empty())
         std::make_shared<UdpQuery>(io, found)->Start(options, application);
     else
         QueryHost(io, options, where, application, found);
-    io.run_for(timeout);
-    return found;
+    io.run_for(std::min<std::chrono::milliseconds>(timeout, kLongestLookup));
+    return std::move(found.Offers());
 }
 
 }  // namespace kordalt::dplay

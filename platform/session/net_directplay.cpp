@@ -38,7 +38,7 @@ HRESULT NetSession::EnumSessions(DPSESSIONDESC2* sd, uint32_t timeout, LPDPENUMS
         }
         for (const SessionOffer& s : found) {
             bool full = s.maxPlayers && s.currentPlayers >= s.maxPlayers;
-            if (!(s.application == app) || ((flags & DPENUMSESSIONS_AVAILABLE) && full)) continue;
+            if ((flags & DPENUMSESSIONS_AVAILABLE) && full) continue;
             DPSESSIONDESC2 d{};
             d.dwSize = sizeof d;
             d.dwFlags = s.flags;
