@@ -14,7 +14,6 @@
 #include "platform/session/wire.h"
 
 namespace kordalt::dplay::test {
-namespace {
 
 sockaddr_in Endpoint(const std::string& ip, uint16_t port) {
     sockaddr_in a{};
@@ -23,8 +22,6 @@ sockaddr_in Endpoint(const std::string& ip, uint16_t port) {
     inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
     return a;
 }
-
-}  // namespace
 
 RawClient::RawClient(const std::string& bindIp, const std::string& hostIp, uint16_t port)
     : bindIp_(bindIp), hostIp_(hostIp), port_(port) {

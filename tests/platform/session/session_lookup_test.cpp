@@ -21,14 +21,6 @@
 namespace kordalt::dplay::test {
 namespace {
 
-sockaddr_in Endpoint(const std::string& ip, uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-    return a;
-}
-
 // A socket of `type` bound to ip:port (0: any port); -1 on failure.
 int Bound(int type, const std::string& ip, uint16_t port) {
     int fd = ::socket(AF_INET, type, 0);

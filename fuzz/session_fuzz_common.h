@@ -1,0 +1,85 @@
+// Shared by the session service's fuzz targets: a network of the process's
+// own, the game's application, and links driven by hand on loopback.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "multiplayer/net_codes.h"
+#include "platform/guid.h"
+#include "platform/session/address.h"
+#include "platform/session/dplay.h"
+#include "tests/e2e/player_processes.h"
+
+namespace kordalt::fuzz {
+
+// What the input makes the service do stays on this process's loopback.
+inline void EnterOwnNetworkOrExit() {
+    if (test::EnterOwnNetwork()) return;
+    std::fprintf(stderr, "no network namespace of its own\n");
+    std::exit(1);
+}
+
+inline dplay::GUID GameApplication() {
+    dplay::GUID g{};
+    TryStrToGUID(kGameSessionGuid, g, GuidForm::kBraced);
+    return g;
+}
+
+// A TCP/IP connection address naming `host` (empty: broadcast) and `port`.
+inline std::vector<uint8_t> TcpConnection(const std::string& host, uint16_t port) {
+    std::vector<dplay::DPCOMPOUNDADDRESSELEMENT> e = {
+        {dplay::DPAID_ServiceProvider, sizeof(dplay::GUID), &dplay::DPSPGUID_TCPIP},
+        {dplay::DPAID_INetPort, 2, &port}};
+    if (!host.empty()) e.push_back({dplay::DPAID_INet, static_cast<uint32_t>(host.size() + 1), host.c_str()});
+    uint32_t size = 0;
+    dplay::BuildAddress(e.data(), static_cast<uint32_t>(e.size()), nullptr, &size);
+    std::vector<uint8_t> block(size);
+    dplay::BuildAddress(e.data(), static_cast<uint32_t>(e.size()), block.data(), &size);
+    return block;
+}
+
+inline sockaddr_in Endpoint(const char* ip, uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    return a;
+}
+
+inline bool SendAll(int fd, const uint8_t* p, size_t n) {
+    for (size_t at = 0; at < n;) {
+        ssize_t sent = ::send(fd, p + at, n - at, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+// Reads what comes on `fd` until the far side closes it or `limit` passes;
+// appends it to `out` when given. False on time-out.
+inline bool ReadUntilClosed(int fd, std::chrono::milliseconds limit, std::vector<uint8_t>* out = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    uint8_t chunk[65536];
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return true;
+        if (out) out->insert(out->end(), chunk, chunk + n);
+    }
+}
+
+}  // namespace kordalt::fuzz
