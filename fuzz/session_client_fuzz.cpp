@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kHostIp[] = "127.0.0.1", kPlayerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24101;
-constexpr auto kLimit = std::chrono::seconds(10);
 
 class NoSignal final : public IDPSignal {
 public:
@@ -39,7 +38,7 @@ std::optional<FrameType> ReadFrame(int fd) {
         if (in.size() > kFrameHeader && in.size() >= kFrameHeader + n)
             return static_cast<FrameType>(in[kFrameHeader]);
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) return std::nullopt;
+        if (::poll(&p, 1, fuzz::kHangLimitMs) <= 0) return std::nullopt;
         ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0) return std::nullopt;
         in.insert(in.end(), chunk, chunk + got);
@@ -50,7 +49,7 @@ std::optional<FrameType> ReadFrame(int fd) {
 int AcceptOpeningWith(int listener, FrameType type) {
     for (;;) {
         pollfd p{listener, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) std::abort();
+        if (::poll(&p, 1, fuzz::kHangLimitMs) <= 0) std::abort();
         int fd = ::accept(listener, nullptr, nullptr);
         if (ReadFrame(fd) == type) return fd;
         ::close(fd);
@@ -65,7 +64,7 @@ struct Player {
         o.broadcastAddresses = {"127.255.255.255"};
         o.keepAliveTimeout = std::chrono::milliseconds(200);
         o.connectTimeout = std::chrono::milliseconds(100);
-        o.enumTimeout = kLimit;
+        o.enumTimeout = fuzz::kHangLimit;
         dp = new NetDirectPlay(o, nullptr);
         auto where = fuzz::TcpConnection(kHostIp, kPort);
         if (dp->InitializeConnection(where.data(), 0) != DP_OK) std::abort();
@@ -109,7 +108,7 @@ void Serve(Player& player, const uint8_t* data, size_t size) {
         if (asked) fuzz::SendAll(join, data + head, size - head);
     }
     ::shutdown(join, SHUT_WR);
-    if (!fuzz::ReadUntilClosed(join, kLimit)) std::abort();
+    if (!fuzz::ReadUntilClosed(join, fuzz::kHangLimit)) std::abort();
     ::close(join);
 }
 

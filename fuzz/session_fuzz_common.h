@@ -23,6 +23,11 @@
 
 namespace kordalt::fuzz {
 
+// How long one side waits for the other before the run counts as hung: far
+// above the service's own time-outs, so that a loaded machine stops no run.
+inline constexpr std::chrono::seconds kHangLimit{30};
+inline constexpr int kHangLimitMs = static_cast<int>(std::chrono::milliseconds(kHangLimit).count());
+
 // What the input makes the service do stays on this process's loopback.
 inline void EnterOwnNetworkOrExit() {
     if (test::EnterOwnNetwork()) return;

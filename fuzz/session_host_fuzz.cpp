@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     fuzz::SendAll(fd, data, size);
     ::shutdown(fd, SHUT_WR);
-    if (!fuzz::ReadUntilClosed(fd, std::chrono::seconds(10))) std::abort();
+    if (!fuzz::ReadUntilClosed(fd, fuzz::kHangLimit)) std::abort();
     ::close(fd);
     host.Drain();
 
     ServiceOptions looker;
     looker.bindAddress = kStrangerIp;
     auto found = FindSessions(looker, ConnectionAddress{DPSPGUID_TCPIP, kHostIp, kPort},
-                              fuzz::GameApplication(), std::chrono::seconds(10));
+                              fuzz::GameApplication(), fuzz::kHangLimit);
     if (found.size() != 1 || found[0].currentPlayers != 1) std::abort();
     return 0;
 }
