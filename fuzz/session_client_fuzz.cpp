@@ -4,6 +4,7 @@
 // player has asked for its own player it sends the rest, and ends the link.
 // The player must close the link, and close the session, within a time limit.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -45,11 +46,18 @@ std::optional<FrameType> ReadFrame(int fd) {
     }
 }
 
-// Accepts links until one opens with a frame of `type`; the others are closed.
-int AcceptOpeningWith(int listener, FrameType type) {
+// Accepts links until one opens with a frame of `type`; the others are
+// closed. Gives up (-1) once `over` holds and no link waits: a join that
+// timed out may connect late, or not at all.
+int AcceptOpeningWith(int listener, FrameType type, const std::atomic<bool>& over) {
+    const auto until = std::chrono::steady_clock::now() + fuzz::kHangLimit;
     for (;;) {
         pollfd p{listener, POLLIN, 0};
-        if (::poll(&p, 1, fuzz::kHangLimitMs) <= 0) std::abort();
+        if (::poll(&p, 1, 10) <= 0) {
+            if (over) return -1;
+            if (std::chrono::steady_clock::now() > until) std::abort();
+            continue;
+        }
         int fd = ::accept(listener, nullptr, nullptr);
         if (ReadFrame(fd) == type) return fd;
         ::close(fd);
@@ -90,12 +98,13 @@ Player& ThePlayer() {
 }
 
 // The stand-in host's part of one run.
-void Serve(Player& player, const uint8_t* data, size_t size) {
-    int lookup = AcceptOpeningWith(player.listener, FrameType::kEnum);
+void Serve(Player& player, const uint8_t* data, size_t size, const std::atomic<bool>& opened) {
+    int lookup = AcceptOpeningWith(player.listener, FrameType::kEnum, std::atomic<bool>(false));
     auto reply = EnumReplyFrame(player.offer);
     fuzz::SendAll(lookup, reply.data(), reply.size());
     ::close(lookup);
-    int join = AcceptOpeningWith(player.listener, FrameType::kJoin);
+    int join = AcceptOpeningWith(player.listener, FrameType::kJoin, opened);
+    if (join < 0) return;
     uint32_t first = 0;
     if (size >= kFrameHeader) std::memcpy(&first, data, 4);
     const size_t head = std::min<size_t>(size, kFrameHeader + size_t{first});
@@ -122,7 +131,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Player& player = ThePlayer();
-    std::thread host([&] { Serve(player, data, size); });
+    std::atomic<bool> opened{false};
+    std::thread host([&] { Serve(player, data, size, opened); });
     DPSESSIONDESC2 sd{};
     sd.dwSize = sizeof sd;
     sd.guidApplication = player.offer.application;
@@ -133,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (player.dp->EnumSessions(&sd, 0, first, &sd, 0) != DP_OK ||
         !(sd.guidInstance == player.offer.instance))
         std::abort();
-    if (player.dp->Open(&sd, DPOPEN_JOIN) == DP_OK) {
+    const HRESULT joined = player.dp->Open(&sd, DPOPEN_JOIN);
+    opened = true;
+    if (joined == DP_OK) {
         DPID id;
         DPNAME name{sizeof(DPNAME), 0, "player", nullptr};
         player.dp->CreatePlayer(&id, &name, &player.signal, nullptr, 0, 0);
