@@ -25,7 +25,8 @@ struct SessionOffer {
 };
 
 // Bounds of one lookup, far above what real hosts send: a session name has at
-// most 1024 characters, and a reply holds one session.
+// most 1024 characters, a reply holds one session (1094 bytes at most with the
+// host's address text), and a lookup reads a full list of the largest replies.
 constexpr size_t kMaxSessionName = 1024;
 constexpr uint32_t kMaxOfferFrame = 2048;  // the body of one reply
 constexpr size_t kMaxListedSessions = 256;
@@ -34,8 +35,8 @@ constexpr std::chrono::seconds kLongestLookup{30};
 
 std::vector<uint8_t> EnumRequestFrame(const GUID& application);
 std::vector<uint8_t> EnumReplyFrame(const SessionOffer& offer);
-// Reads the body of an enumeration reply after its type byte. The host named
-// in the body is read over: an offer's host is where its reply came from.
+// Reads the body of an enumeration reply after its type byte. The host the
+// body names is skipped: an offer's host is where its reply came from.
 bool ReadEnumReply(WireReader& r, SessionOffer& offer);
 
 // What one lookup keeps: the offers of its application, each instance once,
