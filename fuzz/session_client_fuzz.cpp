@@ -31,6 +31,7 @@ public:
 // The type of the next whole frame on `fd` (bytes after it are dropped);
 // nothing when the link ends first.
 std::optional<FrameType> ReadFrame(int fd) {
+    const auto until = std::chrono::steady_clock::now() + fuzz::kHangLimit;
     std::vector<uint8_t> in;
     uint8_t chunk[4096];
     for (;;) {
@@ -38,9 +39,7 @@ std::optional<FrameType> ReadFrame(int fd) {
         if (in.size() >= kFrameHeader) std::memcpy(&n, in.data(), 4);
         if (in.size() > kFrameHeader && in.size() >= kFrameHeader + n)
             return static_cast<FrameType>(in[kFrameHeader]);
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, fuzz::kHangLimitMs) <= 0) return std::nullopt;
-        ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        ssize_t got = fuzz::ReadBefore(fd, chunk, sizeof chunk, until);
         if (got <= 0) return std::nullopt;
         in.insert(in.end(), chunk, chunk + got);
     }
@@ -59,6 +58,7 @@ int AcceptOpeningWith(int listener, FrameType type, const std::atomic<bool>& ove
             continue;
         }
         int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) continue;
         if (ReadFrame(fd) == type) return fd;
         ::close(fd);
     }

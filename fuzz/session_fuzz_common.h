@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,6 @@ namespace kordalt::fuzz {
 // How long one side waits for the other before the run counts as hung: far
 // above the service's own time-outs, so that a loaded machine stops no run.
 inline constexpr std::chrono::seconds kHangLimit{30};
-inline constexpr int kHangLimitMs = static_cast<int>(std::chrono::milliseconds(kHangLimit).count());
 
 // What the input makes the service do stays on this process's loopback.
 inline void EnterOwnNetworkOrExit() {
@@ -62,28 +63,43 @@ inline sockaddr_in Endpoint(const char* ip, uint16_t port) {
     return a;
 }
 
+// The calls below go on through the signals of libFuzzer's timer.
+
 inline bool SendAll(int fd, const uint8_t* p, size_t n) {
     for (size_t at = 0; at < n;) {
         ssize_t sent = ::send(fd, p + at, n - at, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return false;
         at += static_cast<size_t>(sent);
     }
     return true;
 }
 
-// Reads what comes on `fd` until the far side closes it or `limit` passes;
-// appends it to `out` when given. False on time-out.
-inline bool ReadUntilClosed(int fd, std::chrono::milliseconds limit, std::vector<uint8_t>* out = nullptr) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    uint8_t chunk[65536];
+// Reads the next bytes on `fd` into `chunk` before `until`: their count, 0
+// when the link has ended, -1 on time-out.
+inline ssize_t ReadBefore(int fd, uint8_t* chunk, size_t size, std::chrono::steady_clock::time_point until) {
     for (;;) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return -1;
         pollfd p{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return true;
-        if (out) out->insert(out->end(), chunk, chunk + n);
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return -1;
+        ssize_t n = ::recv(fd, chunk, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return std::max<ssize_t>(n, 0);
+    }
+}
+
+// Reads what comes on `fd` until the far side closes it; false when that
+// takes longer than `limit`.
+inline bool ReadUntilClosed(int fd, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    uint8_t chunk[65536];
+    for (;;) {
+        ssize_t n = ReadBefore(fd, chunk, sizeof chunk, until);
+        if (n <= 0) return n == 0;
     }
 }
 
