@@ -23,11 +23,6 @@ namespace {
 constexpr char kHostIp[] = "127.0.0.1", kPlayerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24101;
 
-class NoSignal final : public IDPSignal {
-public:
-    void Set() override {}
-};
-
 // The type of the next whole frame on `fd` (bytes after it are dropped);
 // nothing when the link ends first.
 std::optional<FrameType> ReadFrame(int fd) {
@@ -87,7 +82,7 @@ struct Player {
         offer.port = kPort;
     }
     NetDirectPlay* dp;
-    NoSignal signal;
+    fuzz::NoSignal signal;
     int listener;
     SessionOffer offer;
 };

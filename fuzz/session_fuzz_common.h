@@ -42,6 +42,12 @@ inline dplay::GUID GameApplication() {
     return g;
 }
 
+// A local player's signal nobody waits for.
+class NoSignal final : public dplay::IDPSignal {
+public:
+    void Set() override {}
+};
+
 // A TCP/IP connection address naming `host` (empty: broadcast) and `port`.
 inline std::vector<uint8_t> TcpConnection(const std::string& host, uint16_t port) {
     std::vector<dplay::DPCOMPOUNDADDRESSELEMENT> e = {

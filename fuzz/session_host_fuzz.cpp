@@ -18,11 +18,6 @@ namespace {
 constexpr char kHostIp[] = "127.0.0.1", kStrangerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24100;
 
-class NoSignal final : public IDPSignal {
-public:
-    void Set() override {}
-};
-
 struct Host {
     Host() {
         ServiceOptions o;
@@ -51,7 +46,7 @@ struct Host {
         }
     }
     NetDirectPlay* dp;
-    NoSignal signal;
+    fuzz::NoSignal signal;
     DPID player = 0;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1024);
 };
