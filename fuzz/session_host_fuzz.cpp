@@ -1,7 +1,7 @@
 // A session host reading a link from a stranger: the input is all the
-// stranger sends (a lookup, or a join and then a joined node's frames), and
-// the link ends with it. After each run the host has closed the link, still
-// answers a lookup, and holds its own player only.
+// stranger sends (a lookup, or a join and then a joined node's frames; a join
+// that opens it names the host's session), and the link ends with it. After each run the host has closed the
+// link, still answers a lookup, and holds its own player only.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -35,6 +35,15 @@ struct Host {
         if (dp->InitializeConnection(where.data(), 0) != DP_OK || dp->Open(&sd, DPOPEN_CREATE) != DP_OK ||
             dp->CreatePlayer(&player, &name, &signal, nullptr, 0, 0) != DP_OK)
             std::abort();
+        auto found = LookUp();
+        if (found.size() != 1) std::abort();
+        instance = found[0].instance;
+    }
+    std::vector<SessionOffer> LookUp() const {
+        ServiceOptions looker;
+        looker.bindAddress = kStrangerIp;
+        return FindSessions(looker, ConnectionAddress{DPSPGUID_TCPIP, kHostIp, kPort},
+                            fuzz::GameApplication(), fuzz::kHangLimit);
     }
     // Takes every message the stranger's frames left for the host's player.
     void Drain() {
@@ -48,6 +57,7 @@ struct Host {
     NetDirectPlay* dp;
     fuzz::NoSignal signal;
     DPID player = 0;
+    GUID instance{};
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1024);
 };
 
@@ -71,16 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
         std::abort();
-    fuzz::SendAll(fd, data, size);
+    // A join that opens the input names the host's session, as after a lookup.
+    std::vector<uint8_t> bytes(data, data + size);
+    constexpr size_t kInstanceAt = kFrameHeader + 1 + sizeof(GUID);
+    if (size >= kInstanceAt + sizeof(GUID) && data[kFrameHeader] == static_cast<uint8_t>(FrameType::kJoin))
+        std::memcpy(bytes.data() + kInstanceAt, &host.instance, sizeof(GUID));
+    fuzz::SendAll(fd, bytes.data(), bytes.size());
     ::shutdown(fd, SHUT_WR);
     if (!fuzz::ReadUntilClosed(fd, fuzz::kHangLimit)) std::abort();
     ::close(fd);
     host.Drain();
 
-    ServiceOptions looker;
-    looker.bindAddress = kStrangerIp;
-    auto found = FindSessions(looker, ConnectionAddress{DPSPGUID_TCPIP, kHostIp, kPort},
-                              fuzz::GameApplication(), fuzz::kHangLimit);
+    auto found = host.LookUp();
     if (found.size() != 1 || found[0].currentPlayers != 1) std::abort();
     return 0;
 }
