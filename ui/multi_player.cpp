@@ -93,6 +93,7 @@ void TMultiPlayer::FormCreate() {
 }
 
 void TMultiPlayer::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kMultiPlayerCaption)));
     SendingLabel->setText(Qs(LangText(kMultiPlayerSending)));
     OthersPlayLabel->setText(Qs(LangText(kMultiPlayerOthersPlay)));

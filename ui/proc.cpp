@@ -1,8 +1,6 @@
 #include "ui/proc.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -96,8 +94,7 @@ TProc::~TProc() {
 }
 
 void TProc::Localize() {
-    if (QGuiApplication::primaryScreen()->size() == QSize(kWidth, kHeight))
-        setWindowFlag(Qt::FramelessWindowHint, true);
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kProcCaption)));
     LoseBefore->setText(NormalizeLineBreaks(Qs(LangText(kProcLoseBefore))));
     LoseAfter->setText(NormalizeLineBreaks(Qs(LangText(kProcLoseAfter))));

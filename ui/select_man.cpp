@@ -120,7 +120,7 @@ TSelectMan::TSelectMan(QWidget* parent) : TScreenDialog("SelectMan", parent) {
 }
 
 void TSelectMan::Localize() {
-    DropBorderOnSmallScreen();
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kSelectManCaption)));
     Banner->SetCaption(Qs(LangText(kSelectManBanner)));
     YearLabel->setText(Qs(LangText(kSelectManYear)));

@@ -48,6 +48,7 @@ TSelectPlayer::TSelectPlayer(QWidget* parent) : TScreenDialog("SelectPlayer", pa
 }
 
 void TSelectPlayer::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kSelectPlayerCaption)));
     ReadyButton->SetCaption(Qs(LangText(kSelectPlayerOk)));
     RequestLabel->SetCaption(Qs(LangText(kSelectPlayerRequest)));
