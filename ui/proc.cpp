@@ -84,6 +84,8 @@ TProc::TProc(QWidget* parent) : QDialog(parent) {
 
     connect(WinClose, &TExSpeedButton::OnClick, this, &TProc::CloseClick);
     connect(LoseClose, &TExSpeedButton::OnClick, this, &TProc::CloseClick);
+    RunOnKeys(*this, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space},
+              [this] { (Pages->currentIndex() == kLosePage ? LoseClose : WinClose)->Click(); });
     Localize();
     LoadGlyphs();
     SetActivationHandler(this, [this] { FormActivate(); });
