@@ -24,8 +24,8 @@ TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
     step_ = TStep::Gathering;
     awaited_ = survivors;
     deadline_ = now + bound_;
-    TSuccessionActions a;
-    a.call = true;
+    TSuccessionActions a = FinishWhenAllAnswered(ownYear);
+    a.call = !survivors.empty();
     return a;
 }
 

@@ -35,7 +35,7 @@ enum class Kind { Result, Turn, Call, Answer, Left };
 
 struct Msg {
     Kind kind;
-    uint32_t from, to;
+    uint32_t from = 0, to = 0;
     int year = 0;
     uint64_t sum = 0;
     bool played = false;
@@ -121,6 +121,8 @@ public:
             for (const auto& [year, sum] : p.sums) sums[year].insert(sum);
         }
         for (const auto& [year, s] : sums) EXPECT_EQ(s.size(), 1u) << "year " << year;
+        // Every death was told: nobody waited for the bound.
+        EXPECT_EQ(boundsPassed_, 0);
     }
 
 private:
@@ -254,6 +256,7 @@ private:
             Do(p, p.machine.Tick(now_, static_cast<uint8_t>(p.year)));
             moved = true;
         }
+        boundsPassed_ += moved ? 1 : 0;
         return moved;
     }
 
@@ -264,6 +267,7 @@ private:
     uint32_t successor_ = 0;
     int steps_ = 0;
     bool dying_ = false;
+    int boundsPassed_ = 0;
     TClock::time_point now_{};
 };
 
