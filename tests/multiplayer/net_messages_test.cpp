@@ -237,8 +237,7 @@ TEST_F(NetGame, DamagedYearResultOrClientStateIsRefusedWithoutTouchingTheGame) {
     for (const Case& c : cases) {
         TNetMessage m = c.half ? half : client;
         c.damage(m);
-        const bool accepted =
-            c.half ? ReadHalfInf(m).Accepted() : ApplyClientInf(m).Accepted();
+        const bool accepted = c.half ? ReadHalfInf(m).Accepted() : ApplyClientInf(m).Accepted();
         EXPECT_FALSE(accepted) << c.what;
         EXPECT_TRUE(Tables() == before) << c.what;
     }
