@@ -87,6 +87,7 @@ public:
     TNetYearLoop& operator=(const TNetYearLoop&) = delete;
 
     TCustomPeerPlay& Peer() const { return peer_; }
+    TNetQueue& Queue() const { return queue_; }
 
     // A game runs from the lobby: nothing taken yet and no turn played, then the
     // year traffic that came while the lobby was starting is taken.
