@@ -26,7 +26,8 @@ constexpr int32_t kSalaryTableSize = 1 << 17;
 class SalaryTable {
 public:
     explicit SalaryTable(double exponent) : exponent_(exponent), values_(kSalaryTableSize) {
-        for (int32_t n = 0; n < kSalaryTableSize; ++n) values_[static_cast<size_t>(n)] = PowerTrunc(n, exponent);
+        for (int32_t n = 0; n < kSalaryTableSize; ++n)
+            values_[static_cast<size_t>(n)] = PowerTrunc(n, exponent);
     }
     int64_t operator()(int32_t n) const {
         return n >= 0 && n < kSalaryTableSize ? values_[static_cast<size_t>(n)] : PowerTrunc(n, exponent_);
