@@ -195,6 +195,8 @@ void EndUndecidedGame() {
         for (int i = 1; i <= Game.GosCount; ++i) Game.mGos[i].Alive = 0;
 }
 
+bool GameEnded() { return SoleOwner() != 0 || !AnyHumanAlive() || Game.Year >= YearCount; }
+
 bool GameOver() {
     const uint8_t owner = SoleOwner();
     bool over = owner != 0;

@@ -43,5 +43,7 @@ void EndUndecidedGame();
 // True when the game has ended: one state owns the whole map, no human state
 // lives, or Year has reached 120 (a draw). Shows the end messages.
 bool GameOver();
+// The same question, asked without showing anything.
+bool GameEnded();
 
 }  // namespace kordalt

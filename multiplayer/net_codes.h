@@ -23,7 +23,10 @@ enum : uint32_t {
     dx_Game_CloseAll = 15,
     dx_Game_SendMapForWaiting = 16,
     dx_Game_SendInfoForWaiting = 17,
-    dx_Compressed = 1000,  // the envelope of a compressed message
+    dx_Game_SuccessorCall = 18,   // the server's successor asks the survivors what they hold
+    dx_Game_SurvivorAnswer = 19,  // a survivor's year and turn, to the successor
+    dx_Game_SurvivorResult = 20,  // a survivor's result, newer than the successor's
+    dx_Compressed = 1000,         // the envelope of a compressed message
 };
 
 // The game's sessions: its application identifier and player limit.

@@ -26,12 +26,6 @@ struct TNetDelivery {
     TCustomPeerPlay& peer;
     INetLobbyUi& ui;
     int rows;  // the session's players: the lobby list's rows
-    // The game's server is not known, or has handed the game over: only a
-    // message that names its sender the server is taken from another.
-    bool newServer = false;
-    // The game's server is gone: a survivor may tell this peer, its heir, the
-    // year he holds, with a full state naming this peer the server.
-    bool yearReport = false;
 };
 
 namespace {
@@ -54,12 +48,6 @@ bool PlaysALivingState(uint32_t playerId) {
     return false;
 }
 
-// The game's server died: this peer took its role from it, or it is no longer in the session.
-bool GameServerGone(const TNetYearLoop& loop) {
-    if (PlayMode.GameMode == kServer) return loop.ReportsAwaited();
-    return Net.ServerID != 0 && loop.Peer().Players().IndexOf(Net.ServerID) < 0;
-}
-
 // Sets the lobby map from a map message.
 TChecked<> TakeMap(const TNetMessage& m, bool snapshotNewMap) {
     auto map = ReadMapMessage(m);
@@ -72,21 +60,14 @@ TChecked<> TakeMap(const TNetMessage& m, bool snapshotNewMap) {
 // while sending it, or its heir): no peer goes back a year.
 bool StaleYear(uint8_t year) { return Net.GameRunning && Net.TurnsPlayed > 0 && year <= Game.Year; }
 
-// A full snapshot. One that names another player the server is a hand-over,
-// and its sender's Exit follows it; the gate may hold the snapshot past that
-// Exit. Then the snapshot would give the sender back its states: they go to
-// the computer again, as do those of every player no longer in the session.
-void TakeFullInf(TFullInf& full, uint32_t senderId, TCustomPeerPlay& peer) {
-    const bool senderGone = full.serverId != senderId && Net.ServerHandedOver != 0;
+// A full snapshot: the states of every player no longer in the session go to
+// the computer again.
+void TakeFullInf(TFullInf& full, TCustomPeerPlay& peer) {
     // A year result keeps the owners of before the battles for highlighting.
     CommitFullInf(full, !(Net.GameRunning && Net.FullStateHeld));
     PlayMode.TurnMinutes = full.turnMinutes;
-    Net.ServerID = full.serverId;
     Net.AcceptFullInf = 1;
     Net.FullStateHeld = 1;
-    Net.ServerHandedOver = 0;
-    if (peer.LocalPlayer() && Net.ServerID == peer.LocalPlayer()->ID) PlayMode.GameMode = kServer;
-    if (senderGone) GiveStatesToComputer(senderId);
     GiveAbsentPlayersStatesToComputer(peer);
 }
 
@@ -96,7 +77,7 @@ void TakeFullOfDepartedPlayer(const NetQueueItem& item, TCustomPeerPlay& peer) {
     if (!Net.GameRunning || NetMessageCode(item.Data) != dx_Game_SendFull || item.SenderID != Net.ServerID)
         return;
     auto full = ReadFullInf(item.Data);
-    if (full && !StaleYear(full->state.Year)) TakeFullInf(*full, item.SenderID, peer);
+    if (full && !StaleYear(full->state.Year)) TakeFullInf(*full, peer);
 }
 
 void PlayerLeft(const TPeerPlayPlayer& sender, INetLobbyUi& ui) {
@@ -144,20 +125,18 @@ TChecked<> TakeLoadGame(TNetDelivery& d) {
 
 TChecked<> TakeServerRight(TNetDelivery& d) {
     PlayMode.GameMode = kServer;
+    Net.ServerID = OwnId(d.peer);
     d.ui.BecomeServer();
     return {};
 }
 
+// A full snapshot names its sender, the server, as the server: the role is
+// never given by a message.
 TChecked<> TakeFull(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data);
     if (!full) return full.Refusal();
-    const uint32_t own = OwnId(d.peer);
-    const bool named =
-        (d.newServer && full->serverId == d.sender.ID) || (d.yearReport && full->serverId == own);
-    if ((d.newServer || d.yearReport) && !named)
-        return TRefused{"a full state from a player who is not the server"};
-    if (own != 0 && full->serverId == own) d.loop.TakeYearReport(d.sender.ID, full->state.Year);
-    if (!StaleYear(full->state.Year)) TakeFullInf(*full, d.sender.ID, d.peer);
+    if (full->serverId != d.sender.ID) return TRefused{"a full state naming another server"};
+    if (!StaleYear(full->state.Year)) TakeFullInf(*full, d.peer);
     return {};
 }
 
@@ -166,35 +145,52 @@ TChecked<> TakeHalf(TNetDelivery& d) {
     if (!half) return half.Refusal();
     if (StaleYear(half->state.Year)) return {};
     CommitHalfInf(*half);
-    Net.ServerID = d.sender.ID;
     Net.AcceptHalfInf = 1;
-    Net.ServerHandedOver = 0;
     return {};
 }
 
-TChecked<> TakeClientInf(TNetDelivery& d) { return ApplyClientInf(d.item.Data, d.sender.ID); }
+TChecked<> TakeClientInf(TNetDelivery& d) { return ApplyClientInf(d.item.Data); }
 
 TChecked<> TakeEndOfTurn(TNetDelivery& d) {
     // A mark of another year is left over from before a server fell.
-    if (auto year = ReadValueMessage(d.item.Data); !year || *year != Game.Year) return {};
-    for (int i = 1; i <= Game.GosCount; ++i) {
-        if (Game.mGos[i].Player == d.sender.ID) {
-            MarkEndOfTurn(static_cast<uint8_t>(i));
-            break;
-        }
-    }
+    if (auto year = ReadValueMessage(d.item.Data); year && *year == Game.Year) d.loop.TurnEnded(d.sender.ID);
     return {};
 }
 
+// A player leaves the game; when he served it, the others go on with his successor.
 TChecked<> TakeExit(TNetDelivery& d) {
-    if (Net.GameRunning && PlayMode.GameMode == kNetworkClient && d.sender.ID == Net.ServerID)
-        d.loop.ServerHandsOver();
     PlayerLeft(d.sender, d.ui);
+    if (Net.GameRunning && d.sender.ID == Net.ServerID) d.loop.GameServerLeft(d.sender.ID);
+    return {};
+}
+
+TChecked<> TakeSuccessorCall(TNetDelivery& d) {
+    auto year = ReadValueMessage(d.item.Data);
+    if (!year) return year.Refusal();
+    d.loop.SuccessorCalled(d.sender.ID, *year);
+    return {};
+}
+
+TChecked<> TakeSurvivorAnswer(TNetDelivery& d) {
+    auto answer = ReadSurvivorAnswer(d.item.Data);
+    if (!answer) return answer.Refusal();
+    if (answer->played && answer->year == Game.Year) {
+        if (auto turn = ApplyClientInf(answer->turn); !turn) return turn;
+        d.loop.TurnEnded(d.sender.ID);
+    }
+    d.loop.SurvivorAnswered(d.sender.ID, answer->year);
+    return {};
+}
+
+// A survivor's result newer than this successor's own: it goes on from there.
+TChecked<> TakeSurvivorResult(TNetDelivery& d) {
+    auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
+    if (!full) return full.Refusal();
+    if (full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
     return {};
 }
 
 TChecked<> TakeCloseAll(TNetDelivery& d) {
-    if (d.newServer) return TRefused{"not from the game's server"};
     Net.ExitGame = TExitGame::ClosedByServer;
     d.ui.ShowChatMessage(d.sender.Name, LangText(kServerClosedGame), clRed);
     return {};
@@ -216,6 +212,7 @@ TChecked<> TakeWaitingInfo(TNetDelivery& d) {
 
 size_t ValueSize() { return kValueMessageSize; }
 size_t MapSize() { return kMapMessageSize; }
+size_t FullSize() { return kFullInfSize + kMaxMessageRecords * kMessageRecSize; }
 
 using enum TNetDirection;
 using enum TNetSender;
@@ -229,19 +226,24 @@ constexpr TNetMessageKind kMessages[] = {
     {dx_Connect_SendMap, "lobby map", ServerToClients, LobbyServer, Lobby, MapSize, TakeLobbyMap},
     {dx_Connect_LoadGame, "everyone ready", ServerToClients, LobbyServer, Lobby, ValueSize, TakeLoadGame},
     {dx_Connect_ServerRight, "server role", ServerToClients, LobbyServer, Lobby, ValueSize, TakeServerRight},
-    {dx_Game_SendFull, "full state", ServerToClients, GameServer, YearResult,
-     [] { return kFullInfSize + kMaxMessageRecords * kMessageRecSize; }, TakeFull},
+    {dx_Game_SendFull, "full state", ServerToClients, GameServer, YearResult, FullSize, TakeFull},
     {dx_Game_SendHalf, "year result", ServerToClients, GameServer, YearResult,
      [] { return kHalfInfSize + kMaxMessageRecords * kMessageRecSize; }, TakeHalf},
-    {dx_Game_SendClientInf, "client state", ClientToServer, StatePlayer, TurnEnd,
-     [] { return kClientInfSize; }, TakeClientInf},
+    {dx_Game_SendClientInf, "client state", ClientToServer, AnyPlayer, TurnEnd, [] { return kClientInfSize; },
+     TakeClientInf, ClientInfState},
     {dx_Game_EndOfTurn, "end of turn", AnyToAll, AnyPlayer, TurnEnd, ValueSize, TakeEndOfTurn},
     {dx_Game_Exit, "leaving the game", AnyToAll, AnyPlayer, Both, ValueSize, TakeExit},
     {dx_Game_CloseAll, "game closed", ServerToClients, GameServer, Year, ValueSize, TakeCloseAll},
     {dx_Game_SendMapForWaiting, "map for a waiting player", ServerToClients, LobbyServer, Waiting, MapSize,
      TakeMapForWaiting},
-    {dx_Game_SendInfoForWaiting, "news for a waiting player", ServerToClients, AnyPlayer, Both,
+    {dx_Game_SendInfoForWaiting, "news for a waiting player", ServerToClients, GameServer, Both,
      [] { return InfoForWaitingSize(kMaxWaitingText); }, TakeWaitingInfo},
+    {dx_Game_SuccessorCall, "successor's call", ServerToClients, Successor, Year, ValueSize,
+     TakeSuccessorCall},
+    {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, Year,
+     [] { return kSurvivorAnswerSize; }, TakeSurvivorAnswer, SurvivorAnswerState},
+    {dx_Game_SurvivorResult, "survivor's result", ClientToServer, Survivor, Year, FullSize,
+     TakeSurvivorResult},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {
@@ -257,32 +259,43 @@ bool TakenInThisStep(TNetSteps steps) {
     return (steps == Lobby) == (Net.GameRunning == 0);
 }
 
-// A message of the game's server: from it; or, with no server known or after
-// a hand-over, from a new one; or a survivor's report to the heir of a server
-// that is gone. The handler checks whom the message names.
-TChecked<> FromGameServer(const TNetMessageKind& kind, TNetDelivery& d, bool serving) {
-    if (!serving && d.sender.ID == Net.ServerID) return {};
-    d.newServer = !serving && (Net.ServerID == 0 || Net.ServerHandedOver);
-    d.yearReport = kind.code == dx_Game_SendFull && d.sender.ID != Net.ServerID &&
-                   PlaysALivingState(d.sender.ID) && GameServerGone(d.loop);
-    if (d.newServer || d.yearReport) return {};
-    return TRefused{serving ? "this peer is the server" : "the sender is not the game's server"};
+// Whether the sender may send `kind`, by the table's row.
+TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
+    const uint32_t from = d.sender.ID;
+    switch (kind.sender) {
+        case GameServer:
+            if (from != Net.ServerID) return TRefused{"the sender is not the game's server"};
+            break;
+        case LobbyServer:
+            // A newcomer knows no lobby server yet: it takes the first who acts as one.
+            if (Net.ServerID == 0) Net.ServerID = from;
+            if (from != Net.ServerID) return TRefused{"the sender is not the lobby's server"};
+            break;
+        case Successor:
+            if (!PlaysALivingState(from)) return TRefused{"the sender plays no living state"};
+            break;
+        case Survivor:
+            if (!d.loop.AwaitsAnswerOf(from)) return TRefused{"this peer awaits no answer of the sender"};
+            break;
+        case AnyPlayer:
+            break;
+    }
+    if (!kind.namedState) return {};
+    auto state = kind.namedState(d.item.Data);
+    if (!state) return state.Refusal();
+    if (*state != 0 && (*state > Game.GosCount || Game.mGos[*state].Player != from))
+        return TRefused{"state " + std::to_string(*state) + " of another player"};
+    return {};
 }
 
-// Whether this peer takes `kind` from the sender now. A peer that knows no
-// lobby server yet (a newcomer) learns it from the first who acts as one.
+// Whether this peer takes `kind` from the sender now.
 TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
     if (!TakenInThisStep(kind.steps))
         return TRefused{Net.GameRunning ? "not taken while a game runs" : "not taken in the lobby"};
     const bool serving = PlayMode.GameMode == kServer;
-    if (kind.sender == GameServer) return FromGameServer(kind, d, serving);
     if (kind.direction == ServerToClients && serving) return TRefused{"this peer is the server"};
     if (kind.direction == ClientToServer && !serving) return TRefused{"this peer is not the server"};
-    if (kind.sender == LobbyServer) {
-        if (Net.ServerID == 0) Net.ServerID = d.sender.ID;
-        if (d.sender.ID != Net.ServerID) return TRefused{"the sender is not the lobby's server"};
-    }
-    return {};
+    return FromItsSender(kind, d);
 }
 
 }  // namespace

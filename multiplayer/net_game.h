@@ -16,15 +16,14 @@ enum class TExitGame : uint8_t {
 };
 
 struct TNetGame {
-    uint32_t ServerID = 0;      // session player id of the server; 0 when unknown
+    uint32_t ServerID = 0;      // session player id of the lobby's or the game's server; 0 when unknown
     uint8_t AcceptFullInf = 0;  // 1: a full snapshot has been taken
     uint8_t AcceptHalfInf = 0;  // 1: a year result has been taken
     TExitGame ExitGame = TExitGame::None;
-    uint8_t GameRunning = 0;       // 1: a game runs on this peer
-    uint8_t ServerLost = 0;        // 1: the server could not be found
-    uint8_t FullStateHeld = 0;     // 1: a full snapshot was taken since the game started here
-    uint8_t ServerHandedOver = 0;  // 1: the server left the game naming an heir; his result is awaited
-    uint8_t TurnsPlayed = 0;       // turns played since the lobby started the game
+    uint8_t GameRunning = 0;    // 1: a game runs on this peer
+    uint8_t ServerLost = 0;     // 1: the server could not be found
+    uint8_t FullStateHeld = 0;  // 1: a full snapshot was taken since the game started here
+    uint8_t TurnsPlayed = 0;    // turns played since the lobby started the game
 };
 
 // The network game of this peer.

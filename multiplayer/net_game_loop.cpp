@@ -53,7 +53,8 @@ std::vector<std::string> HumanNames() {
 void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi) {
     if (CountHumanStates() > 1) {
         if (ui.AskOthersContinue()) {
-            SendFull(peer, sendUi, Game.mGos[FirstHumanState(Game.CurrentGos)].Player);
+            // The others take the year, then go on with the server's successor.
+            SendYearResult(peer, sendUi);
             PlayMode.GameMode = kNetworkClient;
             SendExit(peer);
         } else {
@@ -66,20 +67,28 @@ void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi) {
 }
 
 // The player of a living state with the highest id among the session's
-// players; 0 when none. Every peer holds the same states and finds the same one.
-uint32_t HeirOfServer(TCustomPeerPlay& peer) {
+// players but the server `gone`; 0 when none. Every peer holds the same states
+// and finds the same one.
+uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
     uint32_t heir = 0;
     for (int i = 1; i <= Game.GosCount; ++i) {
         const uint32_t id = Game.mGos[i].Player;
-        if (IsHuman(Game.mGos[i]) && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
+        if (IsHuman(Game.mGos[i]) && id != gone && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
     }
     return heir;
 }
 
-// False when the game is over for this peer; a game that cannot go on says so once.
+// False when the game is over for this peer; a game that cannot go on says so
+// once. A peer holding a result in which the game is over ends with it, as every
+// other peer does, whatever the session did after.
 bool GameGoesOn(INetLoopUi& ui) {
     if (Net.ExitGame == TExitGame::None) return true;
-    if (Net.ExitGame == TExitGame::ServerGone || Net.ExitGame == TExitGame::SessionLost) {
+    const bool lost = Net.ExitGame == TExitGame::ServerGone || Net.ExitGame == TExitGame::SessionLost;
+    if (lost && YearArrived() && GameEnded()) {
+        Net.ExitGame = TExitGame::None;
+        return true;
+    }
+    if (lost) {
         Net.ServerLost = 1;
         ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
     }
@@ -121,10 +130,17 @@ void KeepYearMessagesForTheRun(TNetQueue& queue, bool everyoneReady) {
 }
 
 void EnterNetLobby(TNetQueue& queue) {
-    // A lobby entered after a game keeps its server; a new session's lobby learns it.
-    if (!Net.GameRunning) Net.ServerID = 0;
     Net.GameRunning = 0;
     queue.SetAcceptedMessages(LobbyMessages);
+}
+
+uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone) {
+    uint32_t successor = 0;
+    for (int i = 0; i < peer.Players().Count(); ++i) {
+        const uint32_t id = peer.Players().GetItem(i).ID;
+        if (id != gone && id > successor) successor = id;
+    }
+    return successor;
 }
 
 bool YearArrived() { return Net.AcceptHalfInf == 1 || Net.AcceptFullInf == 1; }
@@ -166,27 +182,22 @@ void TNetYearLoop::StartRun() {
     Net.AcceptFullInf = 0;
     Net.AcceptHalfInf = 0;
     Net.FullStateHeld = 0;
-    Net.ServerID = 0;
     Net.TurnsPlayed = 0;
+    if (PlayMode.GameMode == kServer) Net.ServerID = OwnId(peer_);
     turnEnded_ = false;
     keptResult_.clear();
-    ForgetReports();
-    leftSinceResult_ = false;
+    turnsHeld_.clear();
+    succession_.Start(Net.ServerID);
     Net.GameRunning = 1;
     queue_.SetAcceptedMessages(AllMessageCodes);
-}
-
-void TNetYearLoop::ServerHandsOver() {
-    Net.ServerHandedOver = 1;
-    lastLeaveOrHandOver_ = std::chrono::steady_clock::now();
 }
 
 bool TNetYearLoop::NoResultCanCome() const {
     if (!Net.GameRunning || Net.ExitGame != TExitGame::None || PlayMode.GameMode != kNetworkClient ||
         YearArrived())
         return false;
-    if (Net.ServerHandedOver)
-        return leftSinceResult_ && std::chrono::steady_clock::now() - lastLeaveOrHandOver_ >= kHeirGrace;
+    if (succession_.Step() == TSuccession::TStep::AwaitingCall)
+        return std::chrono::steady_clock::now() - awaitingSince_ >= kSuccessionBound;
     if (Net.ServerID == 0) return peer_.Players().Count() <= 1;
     return peer_.Players().IndexOf(Net.ServerID) < 0 && !queue_.Holds(dx_Game_SendFull, Net.ServerID);
 }
@@ -195,38 +206,36 @@ void TNetYearLoop::LoseTheGameWhenNoResultCanCome() const {
     if (NoResultCanCome()) Net.ExitGame = TExitGame::ServerGone;
 }
 
-bool TNetYearLoop::OthersWaitDone() const {
+bool TNetYearLoop::OthersWaitDone() {
+    Carry(succession_.Tick(std::chrono::steady_clock::now(), Game.Year));
     if (PlayMode.GameMode == kServer && YearArrived()) return true;
     return (AllHumansFinished() && !ReportsAwaited()) || YearResultWaiting(queue_);
-}
-
-void TNetYearLoop::ForgetReports() {
-    reported_.clear();
-    awaitedReports_.clear();
-}
-
-// The own turn: results stay queued, but the heir of a dead server takes the
-// survivors' reports meanwhile.
-TNetCodeSet TNetYearLoop::TurnGate() const {
-    TNetCodeSet gate = LocalTurnMessages;
-    if (!awaitedReports_.empty()) gate.set(dx_Game_SendFull);
-    return gate;
 }
 
 void TNetYearLoop::KeepYearResult(uint32_t serverId) {
     keptResult_ = MakeFullInf(serverId, static_cast<uint8_t>(PlayMode.TurnMinutes));
 }
 
-// The heir of a dead server awaits the word of every other survivor.
-void TNetYearLoop::AwaitSurvivors() {
+// The latest result this peer holds: one taken and not yet played, or the one kept.
+TNetMessage TNetYearLoop::HeldResult() const {
+    if (YearArrived()) return MakeFullInf(Net.ServerID, static_cast<uint8_t>(PlayMode.TurnMinutes));
+    return keptResult_;
+}
+
+// Entering a year clears the marks; the turns of it this peer holds keep theirs.
+void TNetYearLoop::RestoreHeldTurns() {
+    for (const auto& [gos, year] : turnsHeld_)
+        if (year == Game.Year && gos <= Game.GosCount && IsHuman(Game.mGos[gos])) MarkEndOfTurn(gos);
+}
+
+void TNetYearLoop::TurnEnded(uint32_t senderId) {
     for (int i = 1; i <= Game.GosCount; ++i) {
-        const uint32_t id = Game.mGos[i].Player;
-        if (i != Game.CurrentGos && IsHuman(Game.mGos[i]) && id != OwnId(peer_) &&
-            peer_.Players().IndexOf(id) >= 0 && !reported_.contains(id))
-            awaitedReports_.insert(id);
+        if (Game.mGos[i].Player == senderId) {
+            MarkEndOfTurn(static_cast<uint8_t>(i));
+            turnsHeld_[static_cast<uint8_t>(i)] = Game.Year;
+            return;
+        }
     }
-    if (!awaitedReports_.empty() && !queue_.AcceptedMessages.test(dx_Game_SendFull))
-        queue_.SetAcceptedMessages(TurnGate());
 }
 
 // After the own turn: wait for the others; the server computes the year.
@@ -240,17 +249,13 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
     if (PlayMode.GameMode == kServer) {
-        ForgetReports();
         ComputeNetYear();
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
-            const uint8_t heir = FirstHumanState(0);
-            if (Game.Year < YearCount && heir != 0) {
-                SendFull(peer_, sendUi_, Game.mGos[heir].Player);
+            // The others take the year, then go on with the server's successor.
+            SendYearResult(peer_, sendUi_);
+            if (Game.Year < YearCount && FirstHumanState(0) != 0) {
                 PlayMode.GameMode = kNetworkClient;
-                // The others await the heir's result, also when this peer leaves the session.
                 SendExit(peer_);
-            } else {
-                SendYearResult(peer_, sendUi_);
             }
             ui.ShowDefeat(Game.CurrentGos);
             return false;
@@ -270,47 +275,66 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
 }
 
 void TNetYearLoop::GameServerLeft(uint32_t playerId) {
-    awaitedReports_.erase(playerId);
-    if (Net.GameRunning && playerId != Net.ServerID) {
-        leftSinceResult_ = true;
-        lastLeaveOrHandOver_ = std::chrono::steady_clock::now();
+    // A peer whose game is over, or whom the others dropped, takes no part.
+    if (!Net.GameRunning || Net.ExitGame != TExitGame::None || !peer_.Opened()) return;
+    if (PlayMode.GameMode == kNetworkClient && playerId == succession_.Server())
+        ServerGone(playerId);
+    else
+        Carry(succession_.Left(playerId, Game.Year));
+}
+
+// The server, or the successor this peer awaited or followed, is gone. Its
+// last result, when queued, is taken first.
+void TNetYearLoop::ServerGone(uint32_t server) {
+    if (queue_.Holds(dx_Game_SendFull, server)) {
+        queue_.PumpNetQueue(TNetCodeSet{}.set(dx_Game_SendFull));
+        // The result gave the server its states back.
+        GiveStatesToComputer(server);
     }
-    if (!Net.GameRunning) {
-        // The lobby's server left, having given its role to another: he is learned anew.
-        if (playerId == Net.ServerID) Net.ServerID = 0;
-        return;
-    }
-    // A peer whose game is over, or whom the others dropped, never takes the role.
-    if (Net.ExitGame != TExitGame::None || !peer_.Opened() || PlayMode.GameMode != kNetworkClient ||
-        playerId != Net.ServerID || Net.ServerHandedOver)
-        return;
-    // Its last result is taken first; the loop comes back here then.
-    if (queue_.Holds(dx_Game_SendFull, playerId)) return;
-    const uint32_t heir = HeirOfServer(peer_);
+    const uint32_t heir = HeirOfServer(peer_, server);
     if (Net.FullStateHeld == 0 || heir == 0) {
         Net.ExitGame = TExitGame::ServerGone;
         return;
     }
     Net.ServerID = heir;
-    if (heir == OwnId(peer_)) {
-        // The others' marks may have come without their data: they send both again.
+    const uint32_t own = OwnId(peer_);
+    std::set<uint32_t> survivors;
+    for (int i = 1; i <= Game.GosCount; ++i) {
+        const uint32_t id = Game.mGos[i].Player;
+        if (IsHuman(Game.mGos[i]) && id != own && id != server && peer_.Players().IndexOf(id) >= 0)
+            survivors.insert(id);
+    }
+    if (heir == own) {
+        // A client's marks of the others came without their turns: the answers bring both.
         PlayMode.GameMode = kServer;
         ClearEndOfTurnMarks(Game.CurrentGos);
-        AwaitSurvivors();
-        return;
+        std::erase_if(turnsHeld_, [](const auto& held) { return held.first != Game.CurrentGos; });
+        if (OnTookOver) OnTookOver();
     }
-    if (!keptResult_.empty()) SendKeptFull(peer_, heir, keptResult_, heir);
-    if (turnEnded_) {
-        SendClientInf(peer_, sendUi_);
-        SendEndOfTurnTo(peer_, heir);
-    }
+    awaitingSince_ = std::chrono::steady_clock::now();
+    Carry(succession_.ServerGone(own, heir, survivors, Game.Year, awaitingSince_));
 }
 
-void TNetYearLoop::TakeYearReport(uint32_t senderId, uint8_t year) {
-    if (!Net.GameRunning || senderId == OwnId(peer_)) return;
-    reported_.insert(senderId);
-    awaitedReports_.erase(senderId);
-    if (year < Game.Year && !keptResult_.empty()) SendKeptFull(peer_, senderId, keptResult_, OwnId(peer_));
+void TNetYearLoop::SuccessorCalled(uint32_t from, uint8_t year) {
+    Carry(succession_.Called(from, year, Game.Year));
+}
+
+void TNetYearLoop::SurvivorAnswered(uint32_t from, uint8_t year) {
+    Carry(succession_.Answered(from, year, Game.Year));
+}
+
+// Sends what the succession step says.
+void TNetYearLoop::Carry(const TSuccessionActions& a) {
+    if (a.call)
+        for (uint32_t id : succession_.Awaited()) SendSuccessorCall(peer_, id, Game.Year);
+    if (a.answerTo != 0) {
+        if (a.answerWithResult) SendSurvivorResult(peer_, a.answerTo, HeldResult());
+        SendSurvivorAnswer(peer_, a.answerTo, Game.Year, turnEnded_ && !YearArrived());
+    }
+    if (a.tookOver && !a.behind.empty()) {
+        const TNetMessage result = HeldResult();
+        for (uint32_t id : a.behind) SendKeptFull(peer_, id, result, OwnId(peer_));
+    }
 }
 
 void TNetYearLoop::Play(INetLoopUi& ui) {
@@ -327,9 +351,9 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             if (!GameGoesOn(ui)) return;
             if (!YearArrived()) {
                 if (PlayMode.GameMode != kServer || Net.FullStateHeld == 0) return;
-                // The server fell after this peer's turn: it finishes the year as the new server.
-                queue_.SetAcceptedMessages(TurnGate());
-                MarkEndOfTurn(Game.CurrentGos);
+                // The server fell after this peer's turn: it finishes the year as its successor.
+                queue_.SetAcceptedMessages(LocalTurnMessages);
+                TurnEnded(ownId);
                 if (!FinishYear(ui, TTurnResult::Next)) return;
                 continue;
             }
@@ -338,17 +362,18 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         if (Game.CurrentGos < 1 || Game.CurrentGos > Game.GosCount) return;
         if (PlayMode.GameMode == kServer) {
             if (Net.TurnsPlayed == 0)
-                SendFull(peer_, sendUi_, 0);
+                SendFull(peer_, sendUi_);
             else
                 SendYearResult(peer_, sendUi_);
         }
         KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.ServerID);
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
-        leftSinceResult_ = false;
+        turnEnded_ = false;
         // The battles' counts of the other humans would read as end-of-turn
         // marks; the marks themselves are still held back by the gate.
         ClearEndOfTurnMarks(Game.CurrentGos);
+        RestoreHeldTurns();
         const TGosRec& own = Game.mGos[Game.CurrentGos];
         if (own.Alive == 0) {
             ui.ShowDefeat(Game.CurrentGos);
@@ -356,14 +381,8 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             return;
         }
         if (GameOver()) return;
-        // The server left after sending this result: its role passes on now.
-        if (PlayMode.GameMode == kNetworkClient && peer_.Players().IndexOf(Net.ServerID) < 0) {
-            GameServerLeft(Net.ServerID);
-            if (!GameGoesOn(ui)) return;
-        }
         MergeTroopTypes(Game.mGos[Game.CurrentGos]);
-        queue_.SetAcceptedMessages(TurnGate());
-        turnEnded_ = false;
+        queue_.SetAcceptedMessages(LocalTurnMessages);
         PlayMode.TurnShown = 1;
         const TTurnResult result = ui.PlayTurn();
         PlayMode.TurnShown = 0;
@@ -375,6 +394,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         }
         SendEndOfTurn(peer_);
         turnEnded_ = true;
+        turnsHeld_[Game.CurrentGos] = Game.Year;
         if (!FinishYear(ui, result)) return;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "game/game_windows.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/succession.h"
 #include "session/peer_play.h"
 
 namespace kordalt {
@@ -32,14 +35,18 @@ int SeatSessionPlayers(TCustomPeerPlay& peer);
 // this peer is no longer in, and is dropped.
 void KeepYearMessagesForTheRun(TNetQueue& queue, bool everyoneReady);
 // The lobby, on opening a session or after a game: no game runs, and a year's
-// traffic is held for the game about to start. A new session's lobby knows no
-// server until one acts as such.
+// traffic is held for the game about to start. A lobby entered after a game
+// keeps its server.
 void EnterNetLobby(TNetQueue& queue);
 // A year result or a full snapshot was taken.
 bool YearArrived();
-// How long a client waits for the heir of a server that handed the game over,
-// once a player who may have been that heir left the session.
-constexpr std::chrono::seconds kHeirGrace{5};
+// How long the server's successor waits for the survivors' answers, and a
+// survivor for the successor's call: the session's keep-alive (15 s), which
+// removes a silent player, and a few seconds.
+constexpr std::chrono::seconds kSuccessionBound{20};
+// The successor of the lobby's server `gone`: the latest of the others to join
+// (the one with the highest id, whom the session makes its host); 0 when none.
+uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone);
 // A client's wait for the year ends: the year arrived, or this peer became the server.
 bool ClientWaitDone();
 // A client's wait for the others ends early: the next year's result is already
@@ -88,48 +95,49 @@ public:
 
     TCustomPeerPlay& Peer() const { return peer_; }
     TNetQueue& Queue() const { return queue_; }
+    // This peer took the game server's role from one that is gone.
+    std::function<void()> OnTookOver;
 
-    // A game runs from the lobby: nothing taken yet and no turn played, then the
-    // year traffic that came while the lobby was starting is taken.
+    // A game runs from the lobby, served by the lobby's server: nothing taken
+    // yet and no turn played, then the year traffic that came while the lobby
+    // was starting is taken.
     void StartRun();
     // The year loop; returns when the game is over for this peer.
     void Play(INetLoopUi& ui);
 
-    // The game's server left the game naming an heir, whose result is awaited now.
-    void ServerHandsOver();
     // A client awaits a result that nobody can send: the server it awaits is not
-    // in the session and left nothing queued; or it knows none yet and is alone in
-    // the session; or it awaits a hand-over's heir, a player left the session since
-    // the year's result, and kHeirGrace passed since that and the hand-over.
+    // in the session and left nothing queued; or it knows none and is alone in
+    // the session; or it awaited its successor's call longer than kSuccessionBound.
     bool NoResultCanCome() const;
     // Then the game cannot go on: Net.ExitGame := TExitGame::ServerGone. The waits for the
     // year call it as they wait.
     void LoseTheGameWhenNoResultCanCome() const;
-    // The heir of a dead server still awaits the year some survivor holds.
-    bool ReportsAwaited() const { return !awaitedReports_.empty(); }
-    // The wait for the others ends: every human ended his turn and every survivor
-    // of a dead server said which year he holds; or a later year arrived.
-    bool OthersWaitDone() const;
+    // The server's successor still awaits survivors' answers.
+    bool ReportsAwaited() const { return succession_.Gathering(); }
+    bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
+    // The wait for the others ends: every human ended his turn and no survivor's
+    // answer is awaited (one silent past kSuccessionBound has left); or a later
+    // year arrived.
+    bool OthersWaitDone();
 
-    // A session player left (his states are the computer's already). In the lobby,
-    // when he was its server, the next one is learned anew. When he was
-    // the server and left without handing the game over, the survivor holding the
-    // living state with the highest player id (the one the session makes its host)
-    // becomes the server. Every other survivor sends him the latest year result it
-    // holds, and its turn again when it had ended it; the heir goes on from the
-    // latest year any survivor holds and sends it to those who lack it. A result
-    // the server sent before leaving is taken first: then this runs once it is.
-    // Without a full state, Net.ExitGame := TExitGame::ServerGone.
+    // A player left the game or the session (his states are the computer's
+    // already). When the game's server is gone (it died, or left with the
+    // hand-over), the succession step begins (succession.h): every peer computes
+    // the same successor, HeirOfServer. Without a full state held, or nobody to
+    // succeed, Net.ExitGame := TExitGame::ServerGone.
     void GameServerLeft(uint32_t playerId);
-    // A survivor's report to the heir: a full snapshot of `year` naming this peer
-    // the server. One of an earlier year than this peer holds gets this peer's result.
-    void TakeYearReport(uint32_t senderId, uint8_t year);
+    // The player of `senderId`'s state ended his turn of this year; a server holds it.
+    void TurnEnded(uint32_t senderId);
+    // The succession step's messages.
+    void SuccessorCalled(uint32_t from, uint8_t year);
+    void SurvivorAnswered(uint32_t from, uint8_t year);
 
 private:
-    void ForgetReports();
-    TNetCodeSet TurnGate() const;
+    void ServerGone(uint32_t server);
+    void Carry(const TSuccessionActions& a);
+    TNetMessage HeldResult() const;
+    void RestoreHeldTurns();
     void KeepYearResult(uint32_t serverId);
-    void AwaitSurvivors();
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 
     TCustomPeerPlay& peer_;
@@ -139,14 +147,10 @@ private:
     bool turnEnded_ = false;
     // The latest year result this peer took or sent, as the full snapshot it was.
     TNetMessage keptResult_;
-    // Survivors of a dead server who told this peer, its heir, the year they hold;
-    // and those whose word the heir still awaits.
-    std::set<uint32_t> reported_;
-    std::set<uint32_t> awaitedReports_;
-    // A player left the session since this peer took the year's result; when the
-    // latest such leaving or hand-over happened.
-    bool leftSinceResult_ = false;
-    std::chrono::steady_clock::time_point lastLeaveOrHandOver_;
+    TSuccession succession_{kSuccessionBound};
+    std::chrono::steady_clock::time_point awaitingSince_;
+    // The states whose turn this peer holds, with its year.
+    std::map<uint8_t, uint8_t> turnsHeld_;
 };
 
 }  // namespace kordalt

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/checked.h"
 
@@ -20,9 +21,10 @@ enum class TNetDirection : uint8_t {
 };
 
 enum class TNetSender : uint8_t {
-    GameServer,   // the server of the running game
-    StatePlayer,  // the player of the state the message names
+    GameServer,   // the server of the game (Net.ServerID), known, never claimed
     LobbyServer,  // the server of the lobby
+    Successor,    // a player of a living state, who calls as the server's successor
+    Survivor,     // a survivor whose answer this peer awaits as the server's successor
     AnyPlayer,
 };
 
@@ -46,6 +48,9 @@ struct TNetMessageKind {
     size_t (*largest)();  // bytes its layout allows at most
     // Acts on the message, or refuses it with why.
     TChecked<> (*handle)(TNetDelivery& d);
+    // The state the message speaks for, which must be its sender's; 0 for none.
+    // Null when it speaks for no state.
+    TChecked<uint8_t> (*namedState)(const std::vector<uint8_t>& m) = nullptr;
 };
 
 // The row of `code`; null for a code outside the message set.

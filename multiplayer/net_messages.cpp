@@ -184,6 +184,23 @@ struct TClientWire {
     }
 };
 
+// A survivor's answer to the server's successor: its year, and its turn of
+// that year as a client state when it played it.
+struct TAnswerWire {
+    uint32_t code = dx_Game_SurvivorAnswer;
+    uint8_t year = 0, played = 0;
+    TClientWire turn{};
+
+    template <class V, class Self>
+    static void Describe(V& v, Self& m) {
+        v.Field(m.code);
+        v.Field(m.year);
+        v.Field(m.played);
+        v.Pad(2);
+        TClientWire::Describe(v, m.turn);
+    }
+};
+
 // ---- writing, reading and sizes from the descriptions ----
 
 template <class Wire>
@@ -298,6 +315,7 @@ const size_t kMapMessageSize = SizeOf(TMapWire{});
 const size_t kFullInfSize = FullInfSize();
 const size_t kHalfInfSize = SizeOf(THalfWire{});
 const size_t kClientInfSize = SizeOf(TClientWire{});
+const size_t kSurvivorAnswerSize = SizeOf(TAnswerWire{});
 
 size_t ChatMessageSize(size_t textLength) { return SizeOf(TChatWire{}) + textLength; }
 
@@ -367,10 +385,11 @@ TNetMessage MakeFullInf(uint32_t serverId, uint8_t turnMinutes) {
     return Write(wire);
 }
 
-TChecked<TFullInf> ReadFullInf(const TNetMessage& m) {
+TChecked<TFullInf> ReadFullInf(const TNetMessage& m, uint32_t code) {
     TFullInf f;
     f.state = Game;
     TFullWire wire{f.state};
+    wire.code = code;
     if (auto read = ReadCode(m, wire, "full snapshot"); !read) return read.Refusal();
     f.state.BattleChronicle = JoinChronicle(wire.chronicle);
     f.grid = wire.grid;
@@ -382,11 +401,12 @@ TChecked<TFullInf> ReadFullInf(const TNetMessage& m) {
     return f;
 }
 
-void NameFullInfServer(TNetMessage& m, uint32_t serverId) {
+void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code) {
     auto state = std::make_unique<GameState>();
     TFullWire wire{*state};
     if (!ReadCode(m, wire, "full snapshot")) return;
     wire.serverId = serverId;
+    wire.code = code;
     m = Write(wire);
 }
 
@@ -429,23 +449,56 @@ TChecked<THalfInf> ReadHalfInf(const TNetMessage& m) {
 
 void CommitHalfInf(THalfInf& half) { CommitGame(std::move(half.state), half.grid, half.messages, false); }
 
-TNetMessage MakeClientInf() {
+namespace {
+
+TClientWire OwnTurn() {
     TClientWire wire;
     wire.state = Game.CurrentGos;
     if (wire.state >= 1 && wire.state <= MaxGos) {
         wire.kordalts = GetStateKordalts(Game, wire.state);
         wire.gos = Game.mGos[wire.state];
     }
+    return wire;
+}
+
+}  // namespace
+
+TNetMessage MakeClientInf() { return Write(OwnTurn()); }
+
+TNetMessage MakeSurvivorAnswer(uint8_t year, bool played) {
+    TAnswerWire wire;
+    wire.year = year;
+    wire.played = played ? 1 : 0;
+    if (played) wire.turn = OwnTurn();
     return Write(wire);
 }
 
-TChecked<> ApplyClientInf(const TNetMessage& m, uint32_t senderId) {
+TChecked<TSurvivorAnswer> ReadSurvivorAnswer(const TNetMessage& m) {
+    TAnswerWire wire;
+    if (auto read = ReadCode(m, wire, "survivor's answer"); !read) return read.Refusal();
+    TSurvivorAnswer answer{wire.year, wire.played != 0, {}};
+    if (answer.played) answer.turn = Write(wire.turn);
+    return answer;
+}
+
+TChecked<uint8_t> SurvivorAnswerState(const TNetMessage& m) {
+    auto answer = ReadSurvivorAnswer(m);
+    if (!answer) return answer.Refusal();
+    if (!answer->played) return uint8_t{0};
+    return ClientInfState(answer->turn);
+}
+
+TChecked<uint8_t> ClientInfState(const TNetMessage& m) {
+    TClientWire wire;
+    if (auto read = ReadCode(m, wire, "client state"); !read) return read.Refusal();
+    return wire.state;
+}
+
+TChecked<> ApplyClientInf(const TNetMessage& m) {
     TClientWire wire;
     if (auto read = ReadCode(m, wire, "client state"); !read) return read;
     const int g = wire.state;
     if (g < 1 || g > Game.GosCount) return TRefused{"client state " + std::to_string(g)};
-    if (Game.mGos[g].Player != senderId)
-        return TRefused{"client state " + std::to_string(g) + " of another player"};
     auto s = std::make_unique<GameState>(Game);
     TGosRec& gos = s->mGos[g];
     gos = wire.gos;

@@ -12,6 +12,7 @@
 #include "game/game_state.h"
 #include "game/owner_grid.h"
 #include "game/turn_report.h"
+#include "multiplayer/net_codes.h"
 #include "platform/checked.h"
 #include "platform/short_string.h"
 
@@ -28,6 +29,7 @@ extern const size_t kMapMessageSize;
 extern const size_t kFullInfSize;  // without turn-report records
 extern const size_t kHalfInfSize;  // without turn-report records
 extern const size_t kClientInfSize;
+extern const size_t kSurvivorAnswerSize;
 constexpr size_t kMessageRecSize = sizeof(TMessageRec);
 // The most turn-report records a count holds, and the longest waiting text taken.
 constexpr size_t kMaxMessageRecords = 65535;
@@ -78,9 +80,11 @@ struct TFullInf {
     uint8_t turnMinutes = 0;
     uint32_t serverId = 0;
 };
-TChecked<TFullInf> ReadFullInf(const TNetMessage& m);
-// A full snapshot made earlier now names `serverId` the server.
-void NameFullInfServer(TNetMessage& m, uint32_t serverId);
+// `code` is dx_Game_SendFull, or dx_Game_SurvivorResult for a survivor's result,
+// whose bytes are a full snapshot's under that code.
+TChecked<TFullInf> ReadFullInf(const TNetMessage& m, uint32_t code = dx_Game_SendFull);
+// A full snapshot made earlier now names `serverId` the server, under `code`.
+void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code = dx_Game_SendFull);
 // Game, Map (with a new snapshot of owners when `snapshot`) and Messages take the snapshot.
 void CommitFullInf(TFullInf& full, bool snapshot = true);
 
@@ -97,9 +101,24 @@ void CommitHalfInf(THalfInf& half);
 
 // dx_Game_SendClientInf: a client's own state `Game.CurrentGos` after its turn.
 TNetMessage MakeClientInf();
+// The state a client state message names.
+TChecked<uint8_t> ClientInfState(const TNetMessage& m);
 // The state the message names gets its record and Kordalts, keeping its player
 // and his names; refused (and nothing changed) when the message is damaged, the
-// state is not `senderId`'s or the result would be invalid.
-TChecked<> ApplyClientInf(const TNetMessage& m, uint32_t senderId);
+// state is outside the game or the result would be invalid. Whose state it is
+// the table of messages checks.
+TChecked<> ApplyClientInf(const TNetMessage& m);
+
+// dx_Game_SurvivorAnswer: the year of this peer's latest result and, when
+// `played`, its turn of that year (the client state MakeClientInf makes).
+TNetMessage MakeSurvivorAnswer(uint8_t year, bool played);
+struct TSurvivorAnswer {
+    uint8_t year = 0;
+    bool played = false;
+    TNetMessage turn;  // a dx_Game_SendClientInf message when played
+};
+TChecked<TSurvivorAnswer> ReadSurvivorAnswer(const TNetMessage& m);
+// The state whose turn the answer carries; 0 when it carries none.
+TChecked<uint8_t> SurvivorAnswerState(const TNetMessage& m);
 
 }  // namespace kordalt

@@ -77,14 +77,9 @@ void SendServerRight(TCustomPeerPlay& peer) {
     SendTo(peer, last, MakeValueMessage(dx_Connect_ServerRight, 1));
 }
 
-void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, uint32_t target) {
+void SendFull(TCustomPeerPlay& peer, INetSendUi& ui) {
     SendingNotice notice(ui);
-    const TNetMessage m = Compressed(
-        MakeFullInf(target != 0 ? target : OwnId(peer), static_cast<uint8_t>(PlayMode.TurnMinutes)));
-    if (target != 0) {
-        SendTo(peer, target, m);
-        return;
-    }
+    const TNetMessage m = Compressed(MakeFullInf(OwnId(peer), static_cast<uint8_t>(PlayMode.TurnMinutes)));
     for (int i = 1; i <= Game.GosCount; ++i)
         if (HeldByLivingPlayer(i) && i != Game.CurrentGos) SendTo(peer, Game.mGos[i].Player, m);
 }
@@ -118,6 +113,19 @@ void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui) {
 
 void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId) {
     NameFullInfServer(full, serverId);
+    SendTo(peer, to, Compressed(full));
+}
+
+void SendSuccessorCall(TCustomPeerPlay& peer, uint32_t to, uint8_t year) {
+    SendTo(peer, to, MakeValueMessage(dx_Game_SuccessorCall, year));
+}
+
+void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool played) {
+    SendTo(peer, to, MakeSurvivorAnswer(year, played));
+}
+
+void SendSurvivorResult(TCustomPeerPlay& peer, uint32_t to, TNetMessage full) {
+    NameFullInfServer(full, to, dx_Game_SurvivorResult);
     SendTo(peer, to, Compressed(full));
 }
 

@@ -30,8 +30,8 @@ void SendTurnDelay(TCustomPeerPlay& peer, int minutes);
 void SendMap(TCustomPeerPlay& peer);
 void SendAllLoadGame(TCustomPeerPlay& peer);
 void SendServerRight(TCustomPeerPlay& peer);
-// To `target` (who becomes server), or with 0 to every other living state's player.
-void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, uint32_t target);
+// The full snapshot, naming this peer the server, to every other living state's player.
+void SendFull(TCustomPeerPlay& peer, INetSendUi& ui);
 void SendHalf(TCustomPeerPlay& peer, INetSendUi& ui);
 // The year's result: the full snapshot (this peer the server) to the player of
 // every state held by a player, alive or not, then the map and the news, so
@@ -40,6 +40,12 @@ void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui);
 // A full snapshot made earlier, naming `serverId` the server, to `to` only.
 void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId);
 void SendInfoForWaiting(TCustomPeerPlay& peer);
+// The succession step (multiplayer/succession.h): the successor's call with
+// its year, a survivor's answer (its year and, when played, its turn), and a
+// survivor's result made earlier (`full`), all to one player.
+void SendSuccessorCall(TCustomPeerPlay& peer, uint32_t to, uint8_t year);
+void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool played);
+void SendSurvivorResult(TCustomPeerPlay& peer, uint32_t to, TNetMessage full);
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui);
 // The end-of-turn mark carries the year of the turn.
 void SendEndOfTurn(TCustomPeerPlay& peer);

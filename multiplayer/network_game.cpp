@@ -16,6 +16,7 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
       queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, lobby_); },
              [this](const std::string& text) { session_.ShowNetError(text); }),
       loop_(*peer_, queue_, send_) {
+    loop_.OnTookOver = [this] { session_.TookOverServer(); };
     peer_->SetGUID(kGameSessionGuid);
     peer_->MaxPlayers = kGameMaxPlayers;
     peer_->OnOpen = [this](TCustomPeerPlay&) { Opened(); };
@@ -42,7 +43,10 @@ void TNetworkGame::Opened() {
     queue_.ClearNetQueue();
     EnterNetLobby(queue_);
     Net.ServerLost = 0;
-    PlayMode.GameMode = peer_->Players().Count() == 1 ? kServer : kNetworkClient;
+    const bool alone = peer_->Players().Count() == 1;
+    PlayMode.GameMode = alone ? kServer : kNetworkClient;
+    // A newcomer learns the lobby's server from the first who acts as one.
+    Net.ServerID = alone && peer_->LocalPlayer() ? peer_->LocalPlayer()->ID : 0;
     session_.SessionOpened();
 }
 
@@ -54,9 +58,18 @@ void TNetworkGame::Closed() {
 void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
-    const uint8_t mode = PlayMode.GameMode;
-    loop_.GameServerLeft(player.ID);
-    if (mode != kServer && PlayMode.GameMode == kServer) session_.TookOverServer();
+    if (Net.GameRunning)
+        loop_.GameServerLeft(player.ID);
+    else if (player.ID == Net.ServerID)
+        LobbyServerLeft(player.ID);
+}
+
+// Every lobby computes the same successor; he shows the server's page.
+void TNetworkGame::LobbyServerLeft(uint32_t server) {
+    Net.ServerID = LobbySuccessor(*peer_, server);
+    if (!peer_->LocalPlayer() || Net.ServerID != peer_->LocalPlayer()->ID) return;
+    PlayMode.GameMode = kServer;
+    lobby_.BecomeServer();
 }
 
 void TNetworkGame::SessionLost() {

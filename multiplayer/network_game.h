@@ -24,7 +24,7 @@ public:
     virtual void SessionClosed() {}
     virtual void PlayerJoined(const TPeerPlayPlayer& player) = 0;
     // A player left; then his states go to the computer and, when he was the
-    // server, the game is handed over.
+    // server, his successor takes the role.
     virtual void PlayerLeft(const TPeerPlayPlayer& player) = 0;
     // This peer went on as the server of a game whose server left.
     virtual void TookOverServer() {}
@@ -63,6 +63,7 @@ private:
     void Opened();
     void Closed();
     void PlayerLeft(TPeerPlayPlayer& player);
+    void LobbyServerLeft(uint32_t server);
     void SessionLost();
 
     std::unique_ptr<TCustomPeerPlay> peer_;

@@ -196,6 +196,7 @@ void TConnect::FormCreate() {
 }
 
 void TConnect::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kLobbyCaption)));
     LeaveButton->SetCaption(Qs(LangText(kLobbyExit)));
     CreateMap->SetCaption(Qs(LangText(kLobbyNewGame)));

@@ -194,6 +194,7 @@ void TGraph::ResetGraphFilter() {
 }
 
 void TGraph::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kGraphCaption)));
     CloseButton->SetCaption(Qs(LangText(kGraphClose)));
     CriterionGroup->setTitle(Qs(LangText(kGraphChoose)));

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTextEdit>
 #include <array>
 #include <cstdio>
@@ -151,11 +150,6 @@ QImage WithoutAutoTransparentColour(const QImage& picture) {
     return image;
 }
 
-bool ScreenIsMenuSized() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->size() == QSize(kFormWidth, kFormHeight);
-}
-
 // A local game begins: no auto-pass, not on the Internet.
 void BeginLocalGame() {
     MainState.AutoPass = false;
@@ -226,12 +220,7 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::Localize() {
-    const bool frameless = ScreenIsMenuSized();
-    if (windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::FramelessWindowHint, frameless);  // hides the window
-        if (shown) show();
-    }
+    DropBorderOnSmallScreen(*this);
     QGuiApplication::setApplicationDisplayName(Qs(LangText(kAppTitle)));
     SetHelpFile(LanguageFile->GetHelpFileName());
 

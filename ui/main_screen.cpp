@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
@@ -193,8 +192,7 @@ void TMain::FormCreate() {
 }
 
 void TMain::Localize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->size() == QSize(640, 480)) setWindowFlag(Qt::FramelessWindowHint, true);
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kMainCaption)));
     QPushButton* buttons[4] = {NextButton, ExitButton, PassButton, HelpButton};
     for (int i = 0; i < 4; ++i) {

@@ -93,6 +93,7 @@ void TMultiPlayer::FormCreate() {
 }
 
 void TMultiPlayer::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kMultiPlayerCaption)));
     SendingLabel->setText(Qs(LangText(kMultiPlayerSending)));
     OthersPlayLabel->setText(Qs(LangText(kMultiPlayerOthersPlay)));
@@ -155,7 +156,7 @@ void TMultiPlayer::WatchTheWait() {
         if (ClientWaitDone()) done(QDialog::Accepted);
         return;
     }
-    const TNetYearLoop* loop = Connect ? &Connect->Network.YearLoop() : nullptr;
+    TNetYearLoop* loop = Connect ? &Connect->Network.YearLoop() : nullptr;
     WaitDone = loop && loop->OthersWaitDone() ? 1 : 0;
     TExListBoxStrings& items = PlayerList->Items();
     for (const std::string& name : FinishedPlayerNames())

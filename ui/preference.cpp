@@ -133,6 +133,7 @@ TPreference::TPreference(QWidget* parent) : QDialog(parent), hints_(new THintSwi
     CloseButton->setGeometry(268, 318, 135, 36);
     CloseButton->SetLayout(blGlyphLeft);
     connect(CloseButton, &TExSpeedButton::OnClick, this, &TPreference::CloseClick);
+    RunOnKeys(*this, {Qt::Key_Return, Qt::Key_Enter}, [this] { ApplyButton->Click(); });
 
     FormCreate();
     connect(LanguageList, &QComboBox::currentIndexChanged, this, &TPreference::LanguageChange);

@@ -1,8 +1,6 @@
 #include "ui/proc.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -86,6 +84,8 @@ TProc::TProc(QWidget* parent) : QDialog(parent) {
 
     connect(WinClose, &TExSpeedButton::OnClick, this, &TProc::CloseClick);
     connect(LoseClose, &TExSpeedButton::OnClick, this, &TProc::CloseClick);
+    RunOnKeys(*this, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space},
+              [this] { (Pages->currentIndex() == kLosePage ? LoseClose : WinClose)->Click(); });
     Localize();
     LoadGlyphs();
     SetActivationHandler(this, [this] { FormActivate(); });
@@ -96,8 +96,7 @@ TProc::~TProc() {
 }
 
 void TProc::Localize() {
-    if (QGuiApplication::primaryScreen()->size() == QSize(kWidth, kHeight))
-        setWindowFlag(Qt::FramelessWindowHint, true);
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kProcCaption)));
     LoseBefore->setText(NormalizeLineBreaks(Qs(LangText(kProcLoseBefore))));
     LoseAfter->setText(NormalizeLineBreaks(Qs(LangText(kProcLoseAfter))));

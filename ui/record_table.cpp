@@ -1,8 +1,6 @@
 #include "ui/record_table.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -143,8 +141,7 @@ TRecordTable::~TRecordTable() {
 }
 
 void TRecordTable::Localize() {
-    if (QGuiApplication::primaryScreen()->size() == QSize(kWidth, kHeight))
-        setWindowFlag(Qt::FramelessWindowHint, true);
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kRecordsCaption)));
     Title->SetCaption(Qs(LangText(kRecordsTitle)));
     Buttons[rbClose]->SetCaption(Qs(LangText(kRecordsClose)));

@@ -21,7 +21,22 @@ constexpr std::array<const char*, 10> kFullScreenWindows = {
     "MainForm", "SelectGos", "SelectMan", "Main",        "MultiPlayer",
     "Start",    "Proc",      "Connect",   "RecordTable", "Graph"};
 
+// What a window's frame shows; a frameless window asks for none of it.
+constexpr Qt::WindowFlags kDecorations =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+    Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
+
 }  // namespace
+
+void DropBorderOnSmallScreen(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(640, 480)) return;
+    const Qt::WindowFlags wanted = (window.windowFlags() & ~kDecorations) | Qt::FramelessWindowHint;
+    if (wanted == window.windowFlags()) return;
+    const bool shown = window.isVisible();
+    window.setWindowFlags(wanted);  // hides the window
+    if (shown) window.show();
+}
 
 bool IsSmallFonts() {
     const QScreen* screen = QGuiApplication::primaryScreen();

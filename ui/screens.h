@@ -29,6 +29,11 @@ void AlignScreensKeep(QWidget* Form);
 // Hides the marked window, if any, and clears the mark.
 void HidePreviousScreen();
 
+// On a screen of exactly 640 x 480 a full-screen window has no border: its
+// decorations are dropped with it, since Qt keeps a border for a customised
+// frame with buttons. A shown window shows again.
+void DropBorderOnSmallScreen(QWidget& window);
+
 struct TLanguageFont {
     QString Name;  // the language's font name, as the settings file gives it
     uint8_t Charset = 1;

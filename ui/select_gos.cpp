@@ -91,7 +91,7 @@ TSelectGos::TSelectGos(QWidget* parent) : TScreenDialog("SelectGos", parent) {
 }
 
 void TSelectGos::Localize() {
-    DropBorderOnSmallScreen();
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kSelectGosCaption)));
     Prompt->SetCaption(Qs(LangText(kSelectGosPrompt)));
     RulerNameLabel->setText(Qs(LangText(kSelectGosRulerName)));

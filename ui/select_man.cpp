@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
 #include <QTime>
 #include <cmath>
 
@@ -112,15 +111,14 @@ TSelectMan::TSelectMan(QWidget* parent) : TScreenDialog("SelectMan", parent) {
     OkButton->setGeometry(270, 414, 100, 40);
     OkButton->SetModalResult(1);
     // The banner's one button answers Enter, Space and Escape.
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, OkButton,
-                &TExSpeedButton::Click);
+    RunOnKeys(*this, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape},
+              [this] { OkButton->Click(); });
     Localize();
     SetActivationHandler(this, [this] { FormActivate(); });
 }
 
 void TSelectMan::Localize() {
-    DropBorderOnSmallScreen();
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kSelectManCaption)));
     Banner->SetCaption(Qs(LangText(kSelectManBanner)));
     YearLabel->setText(Qs(LangText(kSelectManYear)));

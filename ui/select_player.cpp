@@ -43,11 +43,13 @@ TSelectPlayer::TSelectPlayer(QWidget* parent) : TScreenDialog("SelectPlayer", pa
     ReadyButton->setObjectName(QStringLiteral("ExSpeedButton1"));
     ReadyButton->setGeometry(245, 360, 150, 40);
     ReadyButton->SetModalResult(1);
+    RunOnKeys(*this, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}, [this] { ReadyButton->Click(); });
     Localize();
     SetActivationHandler(this, [this] { FormActivate(); });
 }
 
 void TSelectPlayer::Localize() {
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kSelectPlayerCaption)));
     ReadyButton->SetCaption(Qs(LangText(kSelectPlayerOk)));
     RequestLabel->SetCaption(Qs(LangText(kSelectPlayerRequest)));

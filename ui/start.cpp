@@ -4,14 +4,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 #include <vector>
@@ -94,11 +92,6 @@ QImage LanguagePicture(int32_t n) {
 TScreenDialog::TScreenDialog(const char* name, QWidget* parent) : QDialog(parent) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(kWidth, kHeight);
-}
-
-void TScreenDialog::DropBorderOnSmallScreen() {
-    if (QGuiApplication::primaryScreen()->size() == QSize(kWidth, kHeight))
-        setWindowFlag(Qt::FramelessWindowHint, true);
 }
 
 void TScreenDialog::keyPressEvent(QKeyEvent* event) {
@@ -365,7 +358,7 @@ void TStart::InstallProgress() {
 }
 
 void TStart::Localize() {
-    DropBorderOnSmallScreen();
+    DropBorderOnSmallScreen(*this);
     setWindowTitle(Qs(LangText(kStartCaption)));
     RadioGroupDiffLevel->SetItems(
         {Qs(LangText(kStartTraining)), Qs(LangText(kStartNormal)), Qs(LangText(kStartExpert))});

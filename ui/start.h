@@ -39,8 +39,6 @@ class TScreenDialog : public QDialog {
 public:
     static constexpr int kWidth = 640, kHeight = 480;
     explicit TScreenDialog(const char* name, QWidget* parent = nullptr);
-    // On a screen of exactly 640 x 480 the window loses its border.
-    void DropBorderOnSmallScreen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

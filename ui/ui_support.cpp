@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
@@ -197,6 +198,11 @@ int ExecModal(QDialog& dialog) {
 ScopedModalHook::ScopedModalHook(TModalHook hook) : previous_(std::exchange(modalHook, std::move(hook))) {}
 
 ScopedModalHook::~ScopedModalHook() { modalHook = std::move(previous_); }
+
+void RunOnKeys(QWidget& window, std::initializer_list<Qt::Key> keys, const std::function<void()>& action) {
+    for (const Qt::Key key : keys)
+        QObject::connect(new QShortcut(QKeySequence(key), &window), &QShortcut::activated, &window, action);
+}
 
 ScopedBusyCursor::ScopedBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "controls/message_box.h"
@@ -94,6 +95,10 @@ public:
 private:
     TModalHook previous_;
 };
+
+// Keys that run `action` while `window` is active: the one obvious action of a
+// window (Enter, say) pressed from the keyboard.
+void RunOnKeys(QWidget& window, std::initializer_list<Qt::Key> keys, const std::function<void()>& action);
 
 // The hourglass for the life of the object (a wait on the network, say).
 class ScopedBusyCursor {

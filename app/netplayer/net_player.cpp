@@ -122,14 +122,13 @@ public:
     void ShowMapForWaiting() override {}
     void ShowWaitingInfo(const std::string&) override {}
 
-    // INetSendUi
-    void ShowSendingNotice(bool) override {}
+    // INetSendUi: the fault point is passed before each result and once they all went.
+    void ShowSendingNotice(bool visible) override {
+        if (!visible && InTheYearOfDying()) DieOnceSentTo(resultsSent_);
+    }
     void ServerNotFound() override { lost_ = "server not found"; }
     void SendingResult() override {
-        if (o_.dieYear == 0 || Game.Year != o_.dieYear || resultsSent_++ < o_.dieAfter) return;
-        // What went out is on its way before the process ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        raise(SIGKILL);
+        if (InTheYearOfDying()) DieOnceSentTo(resultsSent_++);
     }
 
     // INetLoopUi
@@ -174,6 +173,15 @@ public:
     }
 
 private:
+    bool InTheYearOfDying() const { return o_.dieYear != 0 && Game.Year == o_.dieYear; }
+    // The server dies once its result of the year went to `sent` players, dieAfter or more.
+    void DieOnceSentTo(int sent) {
+        if (sent < o_.dieAfter) return;
+        // What went out is on its way before the process ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        raise(SIGKILL);
+    }
+
     void Wait(const std::function<bool()>& done, const char* what) {
         if (!ui_.RunUntil(done, kWaitLimit + std::chrono::seconds(o_.turnSeconds)))
             throw Failure(std::string("no end of the wait for ") + what);

@@ -49,6 +49,7 @@ struct GameSetup {
     bool heirDies = false;        // the first to take the dead victim's role dies at once
     int twin = -1;                // this client has the address of the one before it
     int resultsBeforeDeath = -1;  // the server dies once its year-3 result went to this many
+    int seedBase = 100;           // player i plays with this seed + i
     std::string listing{};        // an Internet game through this listing server
     std::string load{};           // the server plays this saved network game
     bool chat = false;            // each player says a line every year, and logs the chat
@@ -79,7 +80,7 @@ protected:
                                              "--years",
                                              std::to_string(i == 0 ? s.serverYears : s.years),
                                              "--seed",
-                                             std::to_string(100 + i)};
+                                             std::to_string(s.seedBase + i)};
             if (i == 0) args.insert(args.end(), {"--players", std::to_string(admitted)});
             if (i == 0 && s.load.empty()) args.insert(args.end(), {"--states", "6", "--side", "50"});
             if (i == 0 && !s.load.empty()) args.insert(args.end(), {"--load", s.load});
@@ -231,9 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 .heirDies = true}),
     [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
-// The server dies while it sends its result of year 3, once k of its three
-// clients got it: the survivors go on in one game from the latest year any of
-// them holds, and each plays every year.
+// The server dies while it sends its result of year 3, once k of its clients
+// got it: the survivors go on in one game from the latest year any of them
+// holds, and each plays every year. Seatings: 3 and 4 players, k = 1 and k =
+// n - 1 (every client), and for 4 players k = 2, over eight seed bases.
 class ServerDiesSendingAResult : public NetGames, public ::testing::WithParamInterface<GameSetup> {};
 
 TEST_P(ServerDiesSendingAResult, LeavesOneGameWhereEverySurvivorPlaysEveryYear) {
@@ -245,11 +247,20 @@ TEST_P(ServerDiesSendingAResult, LeavesOneGameWhereEverySurvivorPlaysEveryYear) 
     ExpectChecksumsAgree();
 }
 
-INSTANTIATE_TEST_SUITE_P(NetGames, ServerDiesSendingAResult,
-                         ::testing::Values(GameSetup{.name = "ToNone", .players = 4, .resultsBeforeDeath = 0},
-                                           GameSetup{.name = "ToOne", .players = 4, .resultsBeforeDeath = 1},
-                                           GameSetup{
-                                               .name = "ToAllButOne", .players = 4, .resultsBeforeDeath = 2}),
+std::vector<GameSetup> Seatings() {
+    std::vector<GameSetup> seatings{{.name = "Of4ToNone", .players = 4, .resultsBeforeDeath = 0}};
+    for (int players : {3, 4})
+        for (int k = 1; k < players; ++k)
+            for (int seed = 101; seed <= 108; ++seed)
+                seatings.push_back({.name = "Of" + std::to_string(players) + "To" + std::to_string(k) +
+                                            "Seed" + std::to_string(seed),
+                                    .players = players,
+                                    .resultsBeforeDeath = k,
+                                    .seedBase = seed});
+    return seatings;
+}
+
+INSTANTIATE_TEST_SUITE_P(NetGames, ServerDiesSendingAResult, ::testing::ValuesIn(Seatings()),
                          [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
 // The server leaves through the main screen's exit after three years: it hands
@@ -258,6 +269,29 @@ TEST_F(NetGames, TheServerHandsTheGameOver) {
     Play({.name = "hand-over", .players = 3, .serverYears = 3});
     ExpectPlayedToTheEnd(0, 3);
     for (int i = 1; i < 3; ++i) ExpectPlayedToTheEnd(i, kLastYear);
+    ExpectChecksumsAgree();
+}
+
+// The server leaves with the hand-over after three years and its successor is
+// killed as soon as it took the role: the next successor goes on, and the
+// others play every year in one game.
+TEST_F(NetGames, TheSuccessorOfAHandOverDies) {
+    const GameSetup s{.name = "hand-over, then its heir", .players = 4, .serverYears = 3};
+    Start(s);
+    const bool ended = ReadUntil(
+        players,
+        [&] {
+            if (!players[0]->Running()) KillHeir();
+            for (auto& p : players)
+                if (p->Running()) return false;
+            return true;
+        },
+        kGameLimit);
+    ASSERT_TRUE(ended) << Report();
+    ASSERT_GE(heir, 1) << "nobody took the server's role" << Report();
+    ExpectPlayedToTheEnd(0, 3);
+    for (int i = 1; i < s.players; ++i)
+        if (i != heir) ExpectPlayedToTheEnd(i, kLastYear);
     ExpectChecksumsAgree();
 }
 
@@ -283,9 +317,9 @@ TEST_F(NetGames, EveryPlayersChatLogHoldsEveryLineSaid) {
     }
 }
 
-// A new network game of ten states dated `year`, saved by its server, three
-// of its states held by "server", "client1" and "client2".
-void SaveNetworkGameOfYear(int year, const std::string& path) {
+// A new network game of ten states dated `year`, saved by its server, the first
+// `players` of its states held by "server", "client1", "client2" and "client3".
+void SaveNetworkGameOfYear(int year, const std::string& path, int players = 3) {
     ScopedProgramFileName program{KORDALT_BIN_DIR "/kordalt"};
     CreateLanguageFile();
     LoadRulesData();
@@ -299,8 +333,8 @@ void SaveNetworkGameOfYear(int year, const std::string& path) {
     PlayMode.GameMode = kServer;
     // Computed from the first year, the computer would have won by now.
     Game.Year = static_cast<uint8_t>(year);
-    const char* const names[] = {"server", "client1", "client2"};
-    for (int i = 1; i <= 3; ++i) {
+    const char* const names[] = {"server", "client1", "client2", "client3"};
+    for (int i = 1; i <= players; ++i) {
         Game.mGos[i].Player = 100 + static_cast<uint32_t>(i);
         Game.mGos[i].PlayerName.Assign(names[i - 1]);
         Game.mGos[i].StartPlayerName.Assign(names[i - 1]);
@@ -333,6 +367,42 @@ TEST_F(NetGames, ASavedGamePlaysToItsNaturalEnd) {
     EXPECT_EQ(endings.size(), 1u) << Report();
     ExpectChecksumsAgree();
 }
+
+// The server sends the result of the last year and its process ends at once:
+// every player, whatever it learns of the server's leaving, ends the game with
+// that result, and nobody is told that the game was lost.
+class TheLastYear : public NetGames, public ::testing::WithParamInterface<GameSetup> {};
+
+TEST_P(TheLastYear, EndsAlikeWhenTheServerLeavesAtOnce) {
+    GameSetup s = GetParam();
+    s.load = dir.Path("saved.kordalt");
+    SaveNetworkGameOfYear(YearCount - 2, s.load, s.players);
+    Play(s);
+    std::set<long long> endings;
+    for (auto& p : players) {
+        SCOPED_TRACE(p->Name());
+        EXPECT_EQ(p->ExitStatus(), 0) << Report();
+        EXPECT_EQ(p->GameEnd().year, YearCount) << Report();
+        EXPECT_EQ(p->Errors().find("lost"), std::string::npos) << Report();
+        endings.insert(p->GameEnd().checksum);
+    }
+    EXPECT_EQ(endings.size(), 1u) << Report();
+}
+
+std::vector<GameSetup> LastYearSeatings() {
+    std::vector<GameSetup> seatings;
+    for (int players : {3, 4})
+        for (int seed = 101; seed <= 103; ++seed)
+            seatings.push_back({.name = "Of" + std::to_string(players) + "Seed" + std::to_string(seed),
+                                .players = players,
+                                .years = YearCount,
+                                .serverYears = YearCount,
+                                .seedBase = seed});
+    return seatings;
+}
+
+INSTANTIATE_TEST_SUITE_P(NetGames, TheLastYear, ::testing::ValuesIn(LastYearSeatings()),
+                         [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
 // An Internet game: the server lists its game on the listing server, the
 // clients find its address there, and the server reports the game's end.

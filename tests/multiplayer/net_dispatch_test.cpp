@@ -112,7 +112,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 18", true, 1, MakeValueMessage(18, 1), {}},
+        {"code 21", true, 1, MakeValueMessage(21, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
@@ -139,9 +139,11 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
     EXPECT_EQ(Net.ExitGame, TExitGame::ClosedByServer);
 }
 
-TEST_F(NetDispatch, FullSnapshotToATargetMakesItTheServer) {
+// The full snapshot goes to every other player of a living state, naming its
+// sender the server; the receiver's server stays the one it knew.
+TEST_F(NetDispatch, FullSnapshotGoesToEveryOtherPlayerOfAState) {
     PlayMode.TurnMinutes = 4;
-    SendFull(*anna.peer, sendUi, boris.Id());
+    SendFull(*anna.peer, sendUi);
     EXPECT_EQ(sendUi.calls, (std::vector<std::string>{"notice on", "notice off"}));
     const std::string sent = Tables();
     RunningGameIsAnother();
@@ -152,8 +154,8 @@ TEST_F(NetDispatch, FullSnapshotToATargetMakesItTheServer) {
     PlayMode.TurnMinutes = 0;
     ASSERT_TRUE(test::WaitFor([&] { return Net.AcceptFullInf == 1; }));
     EXPECT_TRUE(Tables() == sent);
-    EXPECT_EQ(Net.ServerID, boris.Id());
-    EXPECT_EQ(PlayMode.GameMode, 1);
+    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
     EXPECT_EQ(PlayMode.TurnMinutes, 4);
     test::Pump();
     EXPECT_EQ(clara.queue.Count(), 0u);  // nothing went to Clara
@@ -324,6 +326,8 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
     MapToGrid(*Map, Game.MapSize, owners);
     for (uint8_t& owner : owners) owner = owner == 1 ? 2 : owner == 2 ? 1 : owner;
     const TNetMessage borissMap = MakeMapMessage(dx_Game_SendMapForWaiting, 4, 50, owners);
+    TNetMessage survivorResult = MakeFullInf(boris.Id(), 3);
+    NameFullInfServer(survivorResult, anna.Id(), dx_Game_SurvivorResult);
 
     enum Role { kAtServer, kAtClient };
     const struct {
@@ -335,9 +339,9 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         const char* noted;
     } cases[] = {
         {"a client's record for the server's state", kAtServer, true, 1, annasStateAsBoris,
-         "message 12 (client state) from boris refused: client state 1 of another player"},
+         "message 12 (client state) from boris refused: state 1 of another player"},
         {"a client's record for another client's state", kAtServer, true, 2, borissStateToComputer,
-         "message 12 (client state) from clara refused: client state 2 of another player"},
+         "message 12 (client state) from clara refused: state 2 of another player"},
         {"a client's record at a client", kAtClient, true, 1, annasStateAsBoris,
          "refused: this peer is not the server"},
         {"a client's full state naming itself, at the server", kAtServer, true, 1, borisServes,
@@ -370,6 +374,20 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
          "message 16 (map for a waiting player) from boris refused: the sender is not the lobby's server"},
         {"a client's map for waiting players, at the server", kAtServer, false, 2, borissMap,
          "message 16 (map for a waiting player) from clara refused: this peer is the server"},
+        {"a client's news for waiting players, at a waiting client", kAtClient, false, 1,
+         MakeInfoForWaiting("news"),
+         "message 17 (news for a waiting player) from boris refused: the sender is not the game's server"},
+        {"a client's news for waiting players, in the game", kAtClient, true, 2, MakeInfoForWaiting("news"),
+         "message 17 (news for a waiting player) from clara refused: the sender is not the game's server"},
+        {"a successor's call from a player of no state", kAtClient, true, 2,
+         MakeValueMessage(dx_Game_SuccessorCall, 5),
+         "message 18 (successor's call) from clara refused: the sender plays no living state"},
+        {"a survivor's answer to a server that awaits none", kAtServer, true, 1, MakeSurvivorAnswer(5, false),
+         "message 19 (survivor's answer) from boris refused: this peer awaits no answer of the sender"},
+        {"a survivor's answer at a client", kAtClient, true, 1, MakeSurvivorAnswer(5, false),
+         "message 19 (survivor's answer) from boris refused: this peer is not the server"},
+        {"a survivor's result to a server that awaits none", kAtServer, true, 1, survivorResult,
+         "message 20 (survivor's result) from boris refused: this peer awaits no answer of the sender"},
     };
     const uint32_t ids[] = {0, boris.Id(), clara.Id()};
     for (const auto& c : cases) {
@@ -393,6 +411,75 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         EXPECT_NE(log.find(c.noted), std::string::npos) << log;
     }
     EXPECT_TRUE(anna.lobby.calls.empty());
+}
+
+}  // namespace
+}  // namespace kordalt
+
+namespace kordalt {
+namespace {
+
+// The races of the server's role: a client that speaks as the server at the
+// start of a run, or while the server's successor gathers, is refused and
+// noted once, and nobody's server changes.
+class ServerRaces : public NetDispatch {
+protected:
+    ServerRaces() {
+        Game.mGos[3].Player = clara.Id();
+        Game.mGos[3].PlayerName.Assign("clara");
+        Game.CurrentGos = 2;
+        borisServes = MakeFullInf(boris.Id(), 3);
+        Game.CurrentGos = 3;
+    }
+    // Runs `dispatch` and expects one note holding `noted`.
+    template <class F>
+    void ExpectRefused(F&& dispatch, const char* noted) {
+        const std::string before = Tables();
+        testing::internal::CaptureStderr();
+        dispatch();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Tables() == before);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(noted), std::string::npos) << log;
+        EXPECT_EQ(Net.AcceptFullInf, 0);
+    }
+
+    TNetMessage borisServes;
+};
+
+// Clara's lobby holds the year's traffic for the run; Anna serves the lobby,
+// so she serves the run, and Boris's state naming himself is refused when the
+// run takes it.
+TEST_F(ServerRaces, AClientsFullStateAtTheStartOfARun) {
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
+    EnterNetLobby(clara.queue);
+    SendKeptFull(*boris.peer, clara.Id(), borisServes, boris.Id());
+    ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_SendFull); }));
+    ExpectRefused([&] { clara.loop.StartRun(); },
+                  "message 10 (full state) from boris refused: the sender is not the game's server");
+    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+}
+
+// Anna hands the game over; Clara, the successor by the rule (the highest id),
+// gathers the survivors' answers; Boris's result naming himself is refused.
+TEST_F(ServerRaces, AClientsResultAtAHandOver) {
+    ASSERT_GT(clara.Id(), boris.Id());
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
+    clara.loop.StartRun();
+    Net.FullStateHeld = 1;
+    DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
+    ASSERT_EQ(PlayMode.GameMode, kServer);
+    ASSERT_TRUE(clara.loop.ReportsAwaited());
+    ExpectRefused([&] { DispatchNetMessage(Item(boris.Id(), borisServes), clara.loop, clara.lobby); },
+                  "message 10 (full state) from boris refused: this peer is the server");
+    EXPECT_EQ(Net.ServerID, clara.Id());
+    EXPECT_TRUE(clara.loop.ReportsAwaited());
+    // Boris answers the call: Clara goes on as the server.
+    DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(Game.Year, false)), clara.loop, clara.lobby);
+    EXPECT_FALSE(clara.loop.ReportsAwaited());
 }
 
 }  // namespace

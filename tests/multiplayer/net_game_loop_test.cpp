@@ -37,7 +37,7 @@ public:
                 if (loop) loop->LoseTheGameWhenNoResultCanCome();
                 return ClientWaitDone() || Net.ExitGame != TExitGame::None;
             },
-            2 * kHeirGrace));
+            kSuccessionBound + std::chrono::seconds(5)));
     }
     TTurnResult PlayTurn() override {
         if (duringTurn) duringTurn();
@@ -59,7 +59,7 @@ public:
 
     std::vector<TTurnResult> results;
     std::vector<bool> lost;  // canSave of each GameLost
-    const TNetYearLoop* loop = nullptr;
+    TNetYearLoop* loop = nullptr;
     std::function<void()> duringTurn;
     std::vector<uint8_t> turnGos;
     std::vector<int> turnYears;
@@ -146,10 +146,11 @@ protected:
     // the server, has sent the year's snapshot.
     void BeginClientRun(std::vector<TTurnResult> results) {
         PlayMode.GameMode = kNetworkClient;
+        Net.ServerID = BorisId();  // the lobby's server
         annaLoop.StartRun();
         ResetUi();
         ui.results = std::move(results);
-        AsBoris([&] { SendFull(*boris, sendUi, 0); });
+        AsBoris([&] { SendFull(*boris, sendUi); });
     }
 
     test::MemoryService service;
@@ -197,15 +198,16 @@ TEST_F(NetLoop, ServerPlaysYearsAndHandsOverWhenItLeaves) {
     EXPECT_TRUE(ui.asked);
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
     ASSERT_TRUE(BorisGot(dx_Game_Exit));
-    // Every year's result is a full snapshot, so that every peer holds the whole game.
+    // Every year's result is a full snapshot, so that every peer holds the whole
+    // game; the hand-over is the last year's result, then the Exit.
     EXPECT_EQ(BorisCodes(),
               (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_SendFull, dx_Game_EndOfTurn,
                                      dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_SendFull, dx_Game_Exit}));
     std::vector<uint32_t> servers;
     for (const Received& r : received)
         if (r.code == dx_Game_SendFull) servers.push_back(r.serverId);
-    // The year results name Anna the server, the hand-over names Boris.
-    EXPECT_EQ(servers, (std::vector<uint32_t>{AnnaId(), AnnaId(), AnnaId(), BorisId()}));
+    // No result names another server: the role is never given by a message.
+    EXPECT_EQ(servers, std::vector<uint32_t>(4, AnnaId()));
 }
 
 TEST_F(NetLoop, ServerLeavingWhenTheOthersDoNotGoOnClosesTheGame) {
@@ -275,8 +277,8 @@ TEST_F(NetLoop, ServerSendsTheResultOfTheLastYear) {
     EXPECT_EQ(lastServer, AnnaId());  // Boris's gate took the result
 }
 
-// The server's own state falls in the year's computation: before the last year
-// the other human's peer becomes server, in the last year everybody gets the result.
+// The server's own state falls in the year's computation: everybody gets the
+// result and, before the last year, the server leaves the game to its successor.
 TEST_F(NetLoop, ServerWhoseStateFallsHandsOverBeforeTheLastYear) {
     struct Case {
         int year;
@@ -315,7 +317,7 @@ TEST_F(NetLoop, ServerWhoseStateFallsHandsOverBeforeTheLastYear) {
         uint32_t lastServer = 0;
         for (const Received& r : received)
             if (r.code == dx_Game_SendFull) lastServer = r.serverId;
-        EXPECT_EQ(lastServer, c.handOver ? BorisId() : AnnaId());
+        EXPECT_EQ(lastServer, AnnaId());
         // A new game on the same map for the next case.
         Map->TransferSquares(3, 1, Map->RegionSize(3) / 2);
     }
@@ -363,9 +365,10 @@ TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {
     TNetYearLoop& heir = annaIsHeir ? annaLoop : borisLoop;
     TNetYearLoop& other = annaIsHeir ? borisLoop : annaLoop;
     PlayMode.GameMode = kNetworkClient;
-    Net.GameRunning = 1;
-    Net.FullStateHeld = 1;
     Net.ServerID = kDeadServer;
+    heir.StartRun();
+    other.StartRun();
+    Net.FullStateHeld = 1;
     Game.CurrentGos = annaIsHeir ? 1 : 2;
     heir.GameServerLeft(kDeadServer);
     ASSERT_EQ(PlayMode.GameMode, kServer);
@@ -389,7 +392,7 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
             const GameState before = Game;
             ++Game.Year;  // Boris computed the last year, in his own copy
             sentPeasants = Game.mGos[3].Peasants += 777;
-            SendFull(*boris, sendUi, 0);
+            SendFull(*boris, sendUi);
             Game = before;
         });
         boris->Close();
@@ -399,7 +402,6 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
     EXPECT_EQ(Net.ExitGame, TExitGame::None);
     EXPECT_EQ(Game.Year, YearCount);
     EXPECT_EQ(Game.mGos[3].Peasants, sentPeasants);
-    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
     boris->SetProviderName("TCP/IP");
     boris->OpenSession(false, "loop", "boris");
     ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 2; }));
@@ -412,8 +414,9 @@ TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
     for (bool everyoneReady : {false, true}) {
         SCOPED_TRACE(everyoneReady ? "everyone ready" : "not everyone ready");
         PlayMode.GameMode = kNetworkClient;
+        Net.ServerID = BorisId();  // the lobby's server
         EnterNetLobby(annaQueue);
-        AsBoris([&] { SendFull(*boris, sendUi, 0); });
+        AsBoris([&] { SendFull(*boris, sendUi); });
         ASSERT_TRUE(test::WaitFor([&] { return annaQueue.Holds(dx_Game_SendFull); }));
         KeepYearMessagesForTheRun(annaQueue, everyoneReady);
         EXPECT_EQ(annaQueue.Holds(dx_Game_SendFull), everyoneReady);
@@ -430,10 +433,11 @@ TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
     }
 }
 
-// The server hands the game over after the others' turns: Anna, waiting for
-// the others, takes its Exit before the held hand-over, and may take the
-// hand-over only after the server left the session too. Either way she goes on
-// as the server and the server's state stays the computer's.
+// The server hands the game over after the others' turns: it sends the year's
+// result, then its Exit. Anna, waiting for the others, holds the result past the
+// Exit, and the server may leave the session too before she takes it. Either
+// way she takes the result first, succeeds the server, and the server's state
+// stays the computer's.
 TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
     const auto start = std::make_unique<GameState>(Game);
     for (bool serverLeaves : {false, true}) {
@@ -444,7 +448,7 @@ TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
             if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || std::exchange(handedOver, true)) return;
             AsBoris([&] {
                 ++Game.Year;  // Boris computed the year, in his own copy
-                SendFull(*boris, sendUi, AnnaId());
+                SendYearResult(*boris, sendUi);
                 --Game.Year;
                 SendExit(*boris);
             });
@@ -463,42 +467,44 @@ TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
     }
 }
 
-// Boris, the server, hands the game over to Clara and leaves the game; Clara
+// Boris, the server, leaves the game with the hand-over; Clara, his successor,
 // dies before she sent anything, before or after Anna took Boris's Exit. Anna
-// cannot know that Clara was the heir, but once a player left and the heir's
-// grace passed she says that the game is lost, offers to save it and leaves.
-TEST_F(NetLoop, ClientWhoseHeirOfAHandOverDiedLeavesTheGame) {
-    for (bool heirDiesFirst : {false, true}) {
-        SCOPED_TRACE(heirDiesFirst ? "the heir dies before the Exit" : "the heir dies after the Exit");
-        auto clara = std::make_unique<TPeerPlay>(nullptr, service);
-        clara->SetGUID(test::kGameGuid);
-        clara->SetProviderName("TCP/IP");
-        clara->OpenSession(false, "loop", "clara");
-        ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
-        Game.mGos[3].Player = clara->LocalPlayer()->ID;
-        Game.mGos[3].PlayerName.Assign("clara");
-        BeginClientRun({TTurnResult::Pass, TTurnResult::Quit});
-        borisScript = [&](const NetQueueItem& item) {
-            if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || item.SenderID != AnnaId()) return;
-            if (heirDiesFirst) clara->Close();
-            AsBoris([&] { SendExit(*boris); });
-            if (!heirDiesFirst) clara->Close();
-        };
-        const int year = Game.Year;
-        const auto start = std::chrono::steady_clock::now();
-        RunLoop();
-        EXPECT_EQ(ui.turnYears, std::vector<int>{year});
-        EXPECT_EQ(Net.ExitGame, TExitGame::ServerGone);
-        EXPECT_EQ(ui.lost, std::vector<bool>{true});                 // she holds the game, and may save it
-        EXPECT_EQ(ui.waits, (std::vector<bool>{true, true, true}));  // the year, the others, the year
-        EXPECT_GE(std::chrono::steady_clock::now() - start, kHeirGrace);
-        Net.ServerLost = 0;
-        ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 2; }));
-        Game.mGos[2].Player = BorisId();
-        Game.mGos[2].PlayerName.Assign("boris");
-        received.clear();
-    }
+// is the next successor: she finishes the year and plays on, with no wait for
+// a grace or a bound.
+class HeirOfAHandOver : public NetLoop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeirOfAHandOver, DiesAndTheNextSuccessorGoesOn) {
+    const bool heirDiesFirst = GetParam();
+    auto clara = std::make_unique<TPeerPlay>(nullptr, service);
+    clara->SetGUID(test::kGameGuid);
+    clara->SetProviderName("TCP/IP");
+    clara->OpenSession(false, "loop", "clara");
+    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+    ASSERT_GT(clara->LocalPlayer()->ID, AnnaId());  // the heir
+    Game.mGos[3].Player = clara->LocalPlayer()->ID;
+    Game.mGos[3].PlayerName.Assign("clara");
+    BeginClientRun({TTurnResult::Pass, TTurnResult::Quit});
+    borisScript = [&](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || item.SenderID != AnnaId()) return;
+        if (heirDiesFirst) clara->Close();
+        AsBoris([&] { SendExit(*boris); });
+        if (!heirDiesFirst) clara->Close();
+    };
+    const int year = Game.Year;
+    const auto start = std::chrono::steady_clock::now();
+    RunLoop();
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
+    EXPECT_EQ(Net.ExitGame, TExitGame::None);
+    EXPECT_TRUE(ui.lost.empty());
+    EXPECT_EQ(Net.ServerID, AnnaId());
+    EXPECT_EQ(ui.waits, std::vector<bool>(3, true));  // the year, the others, the others
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kSuccessionBound);
 }
+
+INSTANTIATE_TEST_SUITE_P(NetLoop, HeirOfAHandOver, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BeforeTheExit" : "AfterTheExit";
+                         });
 
 // A client's first wait that ends without the game's data leaves the loop
 // before reading any state: the server closed the game, or it died before
@@ -516,13 +522,13 @@ TEST_F(NetLoop, ClientWithoutTheGameLeavesAfterItsFirstWait) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayMode.GameMode = kNetworkClient;
+        Net.ServerID = BorisId();  // the lobby's server
         if (c.death == kLeftTheLobby) {
             EnterNetLobby(annaQueue);
             boris->Close();
             ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 1; }));
         }
         annaLoop.StartRun();
-        if (c.death != kLeftTheLobby) Net.ServerID = BorisId();
         Game.CurrentGos = 0;
         ResetUi();
         if (c.death == kDiesInTheGame)

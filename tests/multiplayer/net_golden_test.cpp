@@ -149,7 +149,7 @@ TEST_F(GoldenGame, YearResultAndClientStateFilesRestoreWhatTheyCarry) {
              Game.CurrentGos = 4;
          },
          [](const TNetMessage& m) {
-             auto applied = ApplyClientInf(m, Game.mGos[2].Player);
+             auto applied = ApplyClientInf(m);
              Game.CurrentGos = 2;
              return applied;
          }},

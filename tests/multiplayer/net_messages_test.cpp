@@ -237,8 +237,7 @@ TEST_F(NetGame, DamagedYearResultOrClientStateIsRefusedWithoutTouchingTheGame) {
     for (const Case& c : cases) {
         TNetMessage m = c.half ? half : client;
         c.damage(m);
-        const bool accepted =
-            c.half ? ReadHalfInf(m).Accepted() : ApplyClientInf(m, Game.mGos[2].Player).Accepted();
+        const bool accepted = c.half ? ReadHalfInf(m).Accepted() : ApplyClientInf(m).Accepted();
         EXPECT_FALSE(accepted) << c.what;
         EXPECT_TRUE(Tables() == before) << c.what;
     }
@@ -251,7 +250,7 @@ TEST_F(NetGame, ClientStateReplacesTheSendersRecordAndKordalts) {
     Game.mGos[2].Money = 1;
     Game.mKordalt[42].Mastery = 1;
     Game.CurrentGos = 4;  // the server's own state
-    const auto applied = ApplyClientInf(client, Game.mGos[2].Player);
+    const auto applied = ApplyClientInf(client);
     ASSERT_TRUE(applied) << applied.Why();
     EXPECT_EQ(Game.mGos[2].Money, 5555);
     EXPECT_EQ(Game.mKordalt[42].Mastery, 77);

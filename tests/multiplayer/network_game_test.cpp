@@ -12,6 +12,8 @@
 
 #include "game/play_mode.h"
 #include "multiplayer/net_codes.h"
+#include "multiplayer/net_game.h"
+#include "multiplayer/net_senders.h"
 #include "net_test_support.h"
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
@@ -42,8 +44,10 @@ public:
     void ShowChatMessage(const std::string& name, const std::string& text, uint32_t) override {
         lines.push_back(name + ": " + text);
     }
+    void BecomeServer() override { ++becameServer; }
 
     std::vector<std::string> lines;
+    int becameServer = 0;
 };
 
 class NoSendUi final : public INetSendUi {
@@ -130,6 +134,19 @@ TEST_F(NetworkGameObject, ALeaverIsReportedThenHisStatesGoToTheComputer) {
     EXPECT_EQ(Game.mGos[2].Player, 0u);
     EXPECT_EQ(Game.mGos[3].Player, 0u);
     EXPECT_EQ(Game.mGos[1].Player, 101u);
+}
+
+// Boris serves the lobby Anna joined and dies: Anna, his successor by the
+// rule (the only one left), becomes the lobby's server and shows it.
+TEST_F(NetworkGameObject, TheLobbysServerThatDiesLeavesItToItsSuccessor) {
+    Open(false);
+    ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
+    SendTurnDelay(*boris, 3);  // Anna learns her lobby's server
+    ASSERT_TRUE(test::WaitFor([&] { return Net.ServerID == BorisId(); }));
+    service.network.CutOff(boris->DirectPlay());
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(Net.ServerID, Anna().LocalPlayer()->ID);
 }
 
 TEST_F(NetworkGameObject, DestroyingItLeavesTheSessionWithoutTellingTheLobby) {

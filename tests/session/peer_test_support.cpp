@@ -50,7 +50,7 @@ HRESULT MemoryService::Create(const GUID* provider, IDirectPlay** directPlay) {
 }
 
 HRESULT MemoryService::EnumerateProviders(LPDPENUMDPCALLBACKA callback, void* context) {
-    callback(&DPSPGUID_MODEM, "Modem", 4, 0, context);
+    if (!tcpIpOnly) callback(&DPSPGUID_MODEM, "Modem", 4, 0, context);
     callback(&DPSPGUID_TCPIP, "TCP/IP", 4, 0, context);
     return DP_OK;
 }

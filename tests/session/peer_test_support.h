@@ -46,6 +46,7 @@ public:
     dplay::IDirectPlay4A* nextObject = nullptr;
     std::vector<dplay::IDirectPlay4A*> created;  // not owned
     bool failLobby = false, failCreate = false;
+    bool tcpIpOnly = false;  // lists "TCP/IP" alone, as the session library does
 };
 
 // Collects what the application's exception display is given.

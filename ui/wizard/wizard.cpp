@@ -178,6 +178,8 @@ void TPeerPlayForm::FormShow() {
     const TNamedGuids& providers = PeerPlay.Providers();
     ProviderList->clear();
     for (int i = 0; i < providers.Count(); ++i) ProviderList->addItem(Qs(providers.Name(i)));
+    // The only connection there is needs no choosing: "Next" goes on with it.
+    if (ProviderList->count() == 1) ProviderList->setCurrentRow(0);
     NotebookPageChanged();
     ApplyLanguageFont(this);
 }

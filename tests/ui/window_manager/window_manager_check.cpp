@@ -6,7 +6,9 @@
 // stood and every button lies inside the screen; the save and settings dialogs
 // open at one place each time, over the main game screen. Escape on the first exit
 // question goes through the X server as a player types it (xdotool), to the
-// window with the keyboard focus, and answers No.
+// window with the keyboard focus, and answers No. On a screen of 640 x 480 the
+// full-screen windows have no border and lie wholly on it, the lobby and the
+// waiting window too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,16 +37,22 @@
 #include "controls/slider.h"
 #include "controls/speed_button.h"
 #include "game/game_state.h"
+#include "game/play_mode.h"
 #include "game/squares.h"
 #include "game_reset.h"
+#include "platform/cp1251.h"
 #include "platform/program_path.h"
+#include "session/peer_play_qt.h"
+#include "session/peer_test_support.h"
 #include "support/test_files.h"
+#include "ui/connect.h"
 #include "ui/fake_music_player.h"
 #include "ui/graph.h"
 #include "ui/main_borders_page.h"
 #include "ui/main_economy_page.h"
 #include "ui/main_menu.h"
 #include "ui/main_screen.h"
+#include "ui/multi_player.h"
 #include "ui/preference.h"
 #include "ui/record_table.h"
 #include "ui/screens.h"
@@ -67,6 +76,18 @@ const QStringList kFullScreen = {"MainForm", "SelectGos", "SelectMan", "Main",  
 
 // Where the X server has the window's client area.
 QPoint ClientPlace(QWidget& window) { return window.mapToGlobal(QPoint(0, 0)); }
+
+bool SmallScreen() { return QGuiApplication::primaryScreen()->size() == QSize(640, 480); }
+
+// On a 640 x 480 screen a full-screen window has no frame and lies wholly on
+// the screen: the window manager framed none of it.
+void CheckWhollyOnTheScreen(QWidget& window, const std::string& where) {
+    if (!SmallScreen()) return;
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint)) << where << " asks for a border";
+    EXPECT_EQ(window.frameGeometry(), window.geometry()) << where << " has a frame";
+    EXPECT_TRUE(desktop.contains(window.frameGeometry())) << where << " lies off the screen";
+}
 
 class WindowManagerCheck : public ::testing::Test {
 protected:
@@ -148,8 +169,9 @@ protected:
             if (!window->isVisible() || !kFullScreen.contains(window->objectName())) continue;
             const std::string where = screen.toStdString() + ": " + window->objectName().toStdString();
             const QPoint place = ClientPlace(*window);
-            if (home.isNull()) home = place;
-            EXPECT_EQ(place, home) << where << " moved";
+            if (!home) home = place;  // (0, 0) on a screen the windows fill
+            EXPECT_EQ(place, *home) << where << " moved";
+            CheckWhollyOnTheScreen(*window, where);
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
                 if (button->isVisibleTo(window) && !button->geometry().isEmpty())
                     EXPECT_TRUE(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
@@ -280,6 +302,7 @@ protected:
     }
 
     ScratchDir folder;
+    test::MemoryService sessions;  // the lobby's, outliving the windows
     ScopedProgramFileName program{folder.Path("kordalt")};
     FakeMusicPlayer music;
     ScopedGameUi gameUi{QtGameUi()};
@@ -287,7 +310,7 @@ protected:
     QTimer driver;
     QString lastScreen;
     std::set<int> pagesSeen;  // this turn
-    QPoint home;
+    std::optional<QPoint> home;
     std::map<std::string, QPoint> dialogPlaces;
     int screenChanges = 0, turns = 0, idleTicks = 0, dialogsThisTurn = 0, dialogsChecked = 0;
     bool busy = false, done = false, played = false, fameSeen = false, chartsSeen = false;
@@ -295,6 +318,44 @@ protected:
 };
 
 TEST_F(WindowManagerCheck, WindowsStayInPlaceThroughAGame) { Play(); }
+
+// The lobby of an open session and both pages of the waiting window stand
+// where the main menu stood, wholly on the screen.
+TEST_F(WindowManagerCheck, NetworkWindowsStandWhereTheMenuStood) {
+    delete Connect;
+    Connect = new TConnect(nullptr, sessions);
+    Connect->RunLoop = [](TConnect&) { ADD_FAILURE() << "the game started"; };
+    Connect->Session->SetProviderName("TCP/IP");
+    Connect->Session->OpenSession(true, Utf8ToCp1251("Дуэль"), Utf8ToCp1251("Емеля"));
+    PlayMode.GameMode = kServer;
+    // Shows `window` with its wait stopped (nothing is awaited: the waiting window would close at once).
+    const auto showAndWait = [](QWidget& window) {
+        window.show();
+        MultiPlayer->WaitTimer->stop();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << window.objectName().toStdString();
+        QTest::qWait(200);  // the window manager's frame and its move
+    };
+    showAndWait(*MainForm);
+    const QPoint home = ClientPlace(*MainForm);
+    const struct {
+        QWidget* window;
+        int page;
+    } shown[] = {
+        {Connect, -1}, {MultiPlayer, TMultiPlayer::ClientWait}, {MultiPlayer, TMultiPlayer::ServerWait}};
+    for (const auto& [window, page] : shown) {
+        const std::string where = window->objectName().toStdString() + " " + std::to_string(page);
+        if (page >= 0) MultiPlayer->SetPage(static_cast<TMultiPlayer::TPage>(page));
+        MainForm->hide();
+        AlignScreensKeep(MainForm);
+        showAndWait(*window);
+        EXPECT_EQ(ClientPlace(*window), home) << where;
+        CheckWhollyOnTheScreen(*window, where);
+        window->hide();
+        MainForm->show();
+    }
+    delete std::exchange(Connect, nullptr);
+    PlayMode.GameMode = kLocalGame;
+}
 
 // Full-screen windows put in one place stand there whether they showed before,
 // are shown or never showed: the window manager's frame is known only after

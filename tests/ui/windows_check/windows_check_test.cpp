@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -479,6 +480,32 @@ void CheckAndDraw(const std::vector<TWindowCase>& cases, const QString& suffix =
 }
 
 TEST_F(WindowsCheck, EveryCaptionFitsAndStandsOut) { CheckAndDraw(Cases()); }
+
+// On a screen of exactly 640 x 480 the full-screen windows have no border and
+// lie wholly on the screen: the main game screen with its status bar, the
+// lobby with its chat input and ready switch, the waiting window.
+TEST_F(WindowsCheck, FullScreenWindowsLoseTheirBorderOnASmallScreen) {
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    if (desktop.size() != QSize(640, 480)) GTEST_SKIP() << "a larger screen keeps the borders";
+    const QStringList borderless = {"MainForm", "Start",   "SelectPlayer", "SelectGos",   "SelectMan", "Main",
+                                    "Proc",     "Connect", "MultiPlayer",  "RecordTable", "Graph"};
+    QStringList checked;
+    for (const TWindowCase& c : Cases()) {
+        QWidget* window = c.open();
+        const QString name = window->objectName();
+        if (borderless.contains(name)) {
+            SCOPED_TRACE(name.toStdString() + " " + c.page.toStdString());
+            EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(window->frameGeometry(), window->geometry());
+            EXPECT_TRUE(desktop.contains(window->frameGeometry()))
+                << window->frameGeometry().x() << "," << window->frameGeometry().y();
+            checked.append(name);
+        }
+        c.close();
+    }
+    checked.removeDuplicates();
+    EXPECT_EQ(checked.size(), borderless.size()) << checked.join(u' ').toStdString();
+}
 
 TEST_F(WindowsCheck, EveryCaptionFitsAndStandsOutWithGraphicsHidden) {
     Preference->CheckBoxHidePictures->setChecked(true);

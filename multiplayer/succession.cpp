@@ -1,0 +1,77 @@
+#include "multiplayer/succession.h"
+
+namespace kordalt {
+
+void TSuccession::Start(uint32_t server) {
+    step_ = TStep::Following;
+    server_ = server;
+    awaited_.clear();
+    answeredYears_.clear();
+    calls_.clear();
+}
+
+TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
+                                           const std::set<uint32_t>& survivors, uint8_t ownYear,
+                                           TClock::time_point now) {
+    server_ = successor;
+    awaited_.clear();
+    answeredYears_.clear();
+    if (successor != self) {
+        step_ = TStep::AwaitingCall;
+        auto call = calls_.find(successor);
+        return call == calls_.end() ? TSuccessionActions{} : AnswerCall(call->second, ownYear);
+    }
+    step_ = TStep::Gathering;
+    awaited_ = survivors;
+    deadline_ = now + bound_;
+    TSuccessionActions a = FinishWhenAllAnswered(ownYear);
+    a.call = !survivors.empty();
+    return a;
+}
+
+TSuccessionActions TSuccession::AnswerCall(uint8_t callerYear, uint8_t ownYear) {
+    step_ = TStep::Following;
+    TSuccessionActions a;
+    a.answerTo = server_;
+    a.answerWithResult = ownYear > callerYear;
+    return a;
+}
+
+TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_t ownYear) {
+    calls_[from] = callerYear;
+    if (from != server_ || step_ == TStep::Gathering) return {};
+    return AnswerCall(callerYear, ownYear);
+}
+
+TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ownYear) {
+    if (step_ != TStep::Gathering || !awaited_.erase(from)) return {};
+    answeredYears_[from] = year;
+    return FinishWhenAllAnswered(ownYear);
+}
+
+TSuccessionActions TSuccession::Left(uint32_t id, uint8_t ownYear) {
+    calls_.erase(id);
+    answeredYears_.erase(id);
+    if (step_ != TStep::Gathering || !awaited_.erase(id)) return {};
+    return FinishWhenAllAnswered(ownYear);
+}
+
+TSuccessionActions TSuccession::Tick(TClock::time_point now, uint8_t ownYear) {
+    if (step_ != TStep::Gathering || now < deadline_) return {};
+    awaited_.clear();
+    return FinishWhenAllAnswered(ownYear);
+}
+
+TSuccessionActions TSuccession::FinishWhenAllAnswered(uint8_t ownYear) {
+    if (!awaited_.empty()) return {};
+    step_ = TStep::Following;
+    calls_.clear();
+    TSuccessionActions a;
+    a.tookOver = true;
+    for (const auto& [id, year] : answeredYears_)
+        if (year < ownYear) a.behind.push_back(id);
+    answeredYears_.clear();
+    return a;
+}
+
+}  // namespace kordalt
