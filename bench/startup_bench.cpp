@@ -1,28 +1,26 @@
 // The program's start-up as the player waits for it: from starting the process
-// to the first paint of the main menu, beside a bare Qt window of six buttons
-// in the same run. Each start is a child process of this program (run it under
-// an X server, or with QT_QPA_PLATFORM=offscreen); BM_StartUp reports both
-// times and their ratio.
+// to the first paint of the main menu, beside a bare Qt window of six buttons,
+// a separate program built with the same flags (bare_window), in the same run.
+// Each start is a child process (run it under an X server, or with
+// QT_QPA_PLATFORM=offscreen); BM_StartUp/music:1 and music:0 report both times
+// and their ratio with the music setting on and off.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEvent>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <memory>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "app/program_run.h"
+#include "first_paint.h"
 #include "game/random.h"
+#include "platform/ini_file.h"
 #include "platform/program_path.h"
 #include "ui/main_menu.h"
 #include "ui/windows.h"
@@ -33,35 +31,12 @@ namespace kordalt {
 namespace {
 
 constexpr const char* kChildOption = "--start-child=";
-constexpr int kMenuButtons = 6;
 
-int64_t MonotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
-
-// Writes the clock at the window's first paint and ends the event loop.
-class FirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            std::printf("%lld\n", static_cast<long long>(MonotonicNs()));
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool seen_ = false;
-};
-
-int RunProgram(int argc, char** argv) {
+// The program's start-up from the program folder `folder`.
+int RunProgram(int argc, char** argv, const std::string& folder) {
     Randomize();
     QApplication app(argc, argv);
-    const ScopedProgramFileName program(KORDALT_BIN_DIR "/kordalt");
+    const ScopedProgramFileName program(folder + "/kordalt");
     FirstPaint paint;
     const TProgramRun run({});
     if (!run.Started()) return 1;
@@ -69,31 +44,52 @@ int RunProgram(int argc, char** argv) {
     return app.exec();
 }
 
-int RunBareWindow(int argc, char** argv) {
-    QApplication app(argc, argv);
-    FirstPaint paint;
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    for (int i = 1; i <= kMenuButtons; ++i) column->addWidget(new QPushButton(QString("Кнопка %1").arg(i)));
-    window.installEventFilter(&paint);
-    window.show();
-    return app.exec();
-}
+// The build's program folder with the music setting on or off: links to all
+// it holds but the settings file, which is a copy. Removed with the links.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool music) {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "startup_bench.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+        const std::string settings = IniFileNameFor("kordalt");
+        for (const auto& entry : fs::directory_iterator(KORDALT_BIN_DIR)) {
+            const fs::path name = entry.path().filename();
+            if (name == settings)
+                fs::copy_file(entry.path(), path_ / name);
+            else
+                fs::create_symlink(entry.path(), path_ / name);
+        }
+        TIniFile((path_ / settings).string()).WriteBool("Preferences", "Music", music);
+    }
+    ~ProgramFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-// Milliseconds from spawning the child to its first paint; negative on failure.
-double StartChild(const std::string& kind) {
+    std::string Path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Milliseconds from spawning `program` with `argument` to its first paint;
+// negative on failure.
+double StartChild(const std::string& program, std::string argument) {
     int out[2];
     if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string self = "/proc/self/exe";
-    std::string option = kChildOption + kind;
-    char* argv[] = {const_cast<char*>("startup_bench"), option.data(), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), argument.empty() ? nullptr : argument.data(),
+                    nullptr};
     pid_t child = 0;
     const int64_t start = MonotonicNs();
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -108,11 +104,13 @@ double StartChild(const std::string& kind) {
     return static_cast<double>(std::stoll(text) - start) / 1e6;
 }
 
+// Arg: the music setting, 1 on, 0 off. The time is the program's.
 void BM_StartUp(benchmark::State& state) {
+    const ProgramFolder folder(state.range(0) != 0);
     double program = 0, bare = 0;
     for (auto _ : state) {
-        const double p = StartChild("program");
-        const double b = StartChild("bare");
+        const double p = StartChild("/proc/self/exe", kChildOption + folder.Path());
+        const double b = StartChild(KORDALT_BARE_WINDOW, "");
         if (p < 0 || b < 0) {
             state.SkipWithError("a start failed (is there an X server, or QT_QPA_PLATFORM=offscreen?)");
             return;
@@ -123,20 +121,18 @@ void BM_StartUp(benchmark::State& state) {
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["program_ms"] = program / n;
-    state.counters["bare_ms"] = bare / n;
+    state.counters["bare_qt_ms"] = bare / n;
     state.counters["ratio"] = program / bare;
 }
-BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->ArgName("music")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kordalt
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], kordalt::kChildOption, std::strlen(kordalt::kChildOption)) == 0) {
-        const std::string kind = argv[1] + std::strlen(kordalt::kChildOption);
         int childArgc = 1;
-        return kind == "program" ? kordalt::RunProgram(childArgc, argv)
-                                 : kordalt::RunBareWindow(childArgc, argv);
+        return kordalt::RunProgram(childArgc, argv, argv[1] + std::strlen(kordalt::kChildOption));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -43,58 +43,76 @@ public:
     void SetProgress(TProgressBar, int) override {}
 };
 
-// A local game of `states` states (20 by default), each a human who passes, at
-// the start of year `year` (50 by default): the file of the year's first turn.
-// A late year needs a game that lasts: the first of the seeds from 41 whose
-// game does, else the last year of the last game tried.
+// A local game of `states` states (20 by default) on a side-100 map, each
+// state a human who passes: the file of the first turn of a year whose computing
+// leaves the game going on. Year `year` of the first of the games of seeds 41 on
+// that goes on past it (Year() is 0 when none does); with `year` 0, the latest
+// such year of the longest of those games.
 class MidGame {
 public:
-    explicit MidGame(int year = kMidGameYear, int states = 20) : year_(year) {
+    explicit MidGame(int year = kMidGameYear, int states = 20) {
         CreateLanguageFile();
         LoadRulesData();
         PlayMode.GameMode = kLocalGame;
         windows_.states = states;
         windows_.mapSize = 100;
         windows_.humans = states;
-        windows_.onMainScreen = [this] {
-            if (Game.Year != imageYear_) {
-                image = SavedGameImage();
-                imageYear_ = Game.Year;
+        windows_.onMainScreen = [this, year] {
+            if (Game.Year != last_.year) {
+                previous_ = std::move(last_);
+                last_ = {Game.Year, SavedGameImage()};
             }
-            return Game.Year < year_ ? TTurnResult::Pass : TTurnResult::Quit;
+            return year == 0 || Game.Year <= year ? TTurnResult::Pass : TTurnResult::Quit;
         };
-        for (uint64_t seed = 41; imageYear_ != year_ && seed < 41 + kSeedsTried; ++seed) {
+        for (uint64_t seed = 41; seed < 41 + kSeedsTried; ++seed) {
             ScopedSeed scope(seed);
+            last_ = previous_ = {};
             GenerateNewGame();
             HandOutStates();
+            // The year before the last one shown led to that one.
+            if (previous_.year > year_ && (year == 0 || previous_.year == year)) {
+                year_ = previous_.year;
+                seed_ = seed;
+                image = std::move(previous_.image);
+            }
+            const bool drawn = SoleOwner() == 0;  // it lasted as long as a game can
+            if ((year != 0 && year_ == year) || (year == 0 && drawn)) break;
         }
-        year_ = imageYear_;
     }
     ~MidGame() { FreeLanguageFile(); }
 
-    // Loads the mid-game file; the next turns pass in its year and quit in the next.
+    // Loads the file; the next turns pass in its year and quit in the next.
     void Restore() {
         LoadGameImage(image);
         windows_.onMainScreen = [this] { return Game.Year == year_ ? TTurnResult::Pass : TTurnResult::Quit; };
     }
 
-    // The year of the file.
+    // The year of the file, and the seed of its game.
     int Year() const { return year_; }
+    uint64_t Seed() const { return seed_; }
 
     std::string image;
 
 private:
-    int year_;
-    int imageYear_ = 0;
+    struct Shown {
+        int year = 0;
+        std::string image;
+    };
+    int year_ = 0;
+    uint64_t seed_ = 0;
+    Shown last_, previous_;  // the files of the last two years shown
     ScopedProgramFileName program_{KORDALT_BIN_DIR "/kordalt"};
     TSilentUi ui_;
     ScopedGameUi uiScope_{ui_};
     FakeGameWindows windows_;
 };
 
-// Args: the year, the number of states.
-void BM_Year(benchmark::State& state) {
-    MidGame game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// One computed year of `game`, labelled with the year and the game's seed.
+void MeasureYear(benchmark::State& state, MidGame& game) {
+    if (game.Year() == 0) {
+        state.SkipWithError("no game of the seeds tried goes on past this year");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         game.Restore();
@@ -102,15 +120,29 @@ void BM_Year(benchmark::State& state) {
         GameLoop();
         if (Game.Year != game.Year() + 1) state.SkipWithError("the year was not computed");
     }
+    state.SetLabel("year " + std::to_string(game.Year()) + " of seed " + std::to_string(game.Seed()));
     state.counters["living_states"] = Game.AliveGosCount;
     state.counters["year"] = game.Year();
 }
-// Games of 2 and 10 states on this map end by conquest before year 119; the
-// counter "year" says which year was measured.
+
+// Args: the year, the number of states.
+void BM_Year(benchmark::State& state) {
+    MidGame game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    MeasureYear(state, game);
+}
 BENCHMARK(BM_Year)
-    ->ArgsProduct({{1, kMidGameYear, 119}, {2, 10, 20}})
+    ->ArgsProduct({{1, kMidGameYear}, {2, 10, 20}})
     ->ArgNames({"year", "states"})
     ->Unit(benchmark::kMillisecond);
+
+// The latest year the longest game computes and goes on after (games of 2 and
+// 10 states on this map end by conquest); its label says which. Arg: the
+// number of states.
+void BM_LateYear(benchmark::State& state) {
+    MidGame game(0, static_cast<int>(state.range(0)));
+    MeasureYear(state, game);
+}
+BENCHMARK(BM_LateYear)->Arg(2)->Arg(10)->Arg(20)->ArgName("states")->Unit(benchmark::kMillisecond);
 
 // Arg 0: in memory; 1: through a file.
 void BM_SaveLoad(benchmark::State& state) {

@@ -32,9 +32,10 @@ struct Unregister {
 }  // namespace
 
 TBitmap& TGIFFrame::GetFrameBitmap() {
-    if (Bitmap && !Bitmap->Empty()) return *Bitmap;
+    if (HasBitmap()) return *Bitmap;
     Bitmap = std::make_unique<TBitmap>();
-    if (!Item->ImageData) return *Bitmap;
+    if (!Stored()) return *Bitmap;
+    if (Owner) Owner->MakeRoomFor(*this);
     bool corrupted = false;
     const std::vector<std::uint8_t> bmp = DecodeGIFFrameToDIB(
         *Item, Interlaced, TolerateCorruptGIF, Owner ? Owner->ProgressNotices() : GIFProgress(), corrupted);
@@ -42,12 +43,20 @@ TBitmap& TGIFFrame::GetFrameBitmap() {
     QImage image;
     if (image.loadFromData(bmp.data(), static_cast<int>(bmp.size()), "BMP"))
         Bitmap->Image = image.convertToFormat(QImage::Format_RGB32);
+    decodedKey_ = Bitmap->Image.cacheKey();
     return *Bitmap;
 }
 
-int TGIFFrame::FrameWidth() { return !Bitmap && !Item->ImageData ? 0 : GetFrameBitmap().Image.width(); }
+// A stored frame decodes to its item's size; one without pixels to nothing.
+int TGIFFrame::FrameWidth() const {
+    if (HasBitmap()) return Bitmap->Image.width();
+    return Stored() && Item->Height > 0 ? Item->Width : 0;
+}
 
-int TGIFFrame::FrameHeight() { return !Bitmap && !Item->ImageData ? 0 : GetFrameBitmap().Image.height(); }
+int TGIFFrame::FrameHeight() const {
+    if (HasBitmap()) return Bitmap->Image.height();
+    return Stored() && Item->Width > 0 ? Item->Height : 0;
+}
 
 bool TGIFFrame::HasComment() const {
     return std::any_of(Extensions.begin(), Extensions.end(),
@@ -74,6 +83,7 @@ void TGIFFrame::Assign(const TGIFFrame& source) {
     OriginY = source.OriginY;
     Interlaced = source.Interlaced;
     Bitmap = source.Bitmap ? std::make_unique<TBitmap>(*source.Bitmap) : nullptr;
+    decodedKey_ = source.decodedKey_;
     TransparentColor = source.TransparentColor;
     AnimateInterval = source.AnimateInterval;
     Disposal = source.Disposal;
@@ -151,6 +161,26 @@ GIFProgress TGIFImage::ProgressNotices() {
 TGIFFrame& TGIFImage::AddFrame() {
     frames_.push_back(std::make_unique<TGIFFrame>(this));
     return *frames_.back();
+}
+
+std::int64_t TGIFImage::BitmapPixels() const {
+    std::int64_t pixels = 0;
+    for (const auto& frame : frames_) {
+        if (frame->HasBitmap())
+            pixels += std::int64_t(frame->Bitmap->Image.width()) * frame->Bitmap->Image.height();
+    }
+    return pixels;
+}
+
+void TGIFImage::MakeRoomFor(const TGIFFrame& frame) {
+    CheckPictureSize(frame.FrameWidth(), frame.FrameHeight());
+    const std::int64_t needed = std::int64_t(frame.FrameWidth()) * frame.FrameHeight();
+    if (BitmapPixels() + needed <= kMaxPicturePixels) return;
+    for (const auto& other : frames_) {
+        if (other.get() != &frame && other->Decoded()) other->Bitmap.reset();
+    }
+    const std::int64_t total = BitmapPixels() + needed;
+    if (total > kMaxPicturePixels) throw EPictureTooLarge(total);
 }
 
 bool TGIFImage::Empty() const {

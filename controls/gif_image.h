@@ -1,5 +1,7 @@
 // The GIF picture type: a shared header and an ordered list of frames, each kept
-// compressed and decoded into a bitmap the first time it is needed.
+// compressed and decoded into a bitmap when it is needed. The frames' bitmaps
+// together hold at most kMaxPicturePixels: a decode past that first releases the
+// other decoded bitmaps, which decode again when drawn.
 #pragma once
 
 #include <QByteArray>
@@ -25,11 +27,14 @@ class TGIFFrame : public TGIFFrameData {
 public:
     explicit TGIFFrame(TGIFImage* owner) : Owner(owner) {}
 
-    // The decoded bitmap; decodes the stored data on first use. A failure
-    // propagates and leaves an empty bitmap in place.
+    // The decoded bitmap; decodes the stored data when it has none. A failure
+    // propagates and leaves an empty bitmap in place; so does a bitmap that would
+    // take the picture's bitmaps past kMaxPicturePixels (EPictureTooLarge). The
+    // reference holds until another frame of the picture is decoded.
     TBitmap& GetFrameBitmap();
-    int FrameWidth();
-    int FrameHeight();
+    // The bitmap's size, or the stored frame's without decoding it.
+    int FrameWidth() const;
+    int FrameHeight() const;
     // Lines of the last comment extension (created when missing).
     std::vector<std::string>& Comment();
     void SetComment(const std::vector<std::string>& lines) { Comment() = lines; }
@@ -54,7 +59,14 @@ public:
     std::unique_ptr<TBitmap> Bitmap;
 
 private:
+    friend class TGIFImage;  // releases decoded bitmaps to make room
     bool HasComment() const;
+    bool HasBitmap() const { return Bitmap && !Bitmap->Empty(); }
+    bool Stored() const { return Item->ImageData.has_value(); }
+    // The bitmap is as decoded from the stored data, so it can be decoded again.
+    bool Decoded() const { return HasBitmap() && Bitmap->Image.cacheKey() == decodedKey_; }
+
+    qint64 decodedKey_ = 0;  // the cache key of the image last decoded
 };
 
 class TGIFImage : public TGraphic {
@@ -149,6 +161,9 @@ public:
 private:
     friend class TGIFFrame;  // encoding a frame updates the global table and the screen
     TGIFFrame& AddFrame();
+    // Makes room for `frame`'s decoded bitmap within kMaxPicturePixels.
+    void MakeRoomFor(const TGIFFrame& frame);
+    std::int64_t BitmapPixels() const;
     template <class Graphic>
     int AppendAssigned(const Graphic& graphic);
     void EncodeAllFrames();

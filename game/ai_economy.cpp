@@ -1,7 +1,6 @@
 #include "game/ai_economy.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "game/fronts.h"
 #include "game/player_actions.h"
@@ -44,43 +43,16 @@ void Lower(uint8_t& a) { a = a < 3 ? 0 : static_cast<uint8_t>(a - 2); }
 
 int32_t SaturatedAdd(int32_t a, int64_t b) { return SaturateI32(int64_t{a} + b); }
 
-// A salary computed again only when its head count changed.
-class CachedSalary {
-public:
-    explicit CachedSalary(int64_t (*salary)(int32_t)) : salary_(salary) {}
-    int64_t operator()(int32_t count) {
-        if (count != count_) {
-            count_ = count;
-            value_ = salary_(count);
-        }
-        return value_;
-    }
-
-private:
-    int64_t (*salary_)(int32_t);
-    std::optional<int32_t> count_;
-    int64_t value_ = 0;
-};
-
-// What the hiring loop recomputes: the two salaries, and the worth of this
-// year's sowing, which the loop does not change.
-struct HiringValues {
-    long double worth;
-    CachedSalary scientists{[](int32_t n) { return Salaries(n, 0); }};
-    CachedSalary soldiers{[](int32_t n) { return Salaries(0, n); }};
-};
-
-bool MayHireScientists(const TGosRec& g, const TAiMode& mode, HiringValues& values) {
-    const long double salary = values.scientists(g.Scientists);
-    const long double worth = values.worth;
+// `worth` is this year's sowing's, which the hiring loop does not change.
+bool MayHireScientists(const TGosRec& g, const TAiMode& mode, long double worth) {
+    const long double salary = ScientistSalary(g);
     if (Game.Year >= 20 && salary >= worth / 1.5L && g.Soldiers <= g.Territory / 5.0) return false;
     if (mode.WarFooting && salary >= worth / 4) return false;
     return !(mode.Dominant && g.Soldiers <= g.Territory / 10.0 && g.Character != 1);
 }
 
-bool StopsHiring(const TGosRec& g, const TAiMode& mode, HiringValues& values) {
-    const long double salaries = values.scientists(g.Scientists) + values.soldiers(g.Soldiers);
-    const long double worth = values.worth;
+bool StopsHiring(const TGosRec& g, const TAiMode& mode, long double worth) {
+    const long double salaries = Salaries(g.Scientists, g.Soldiers);
     if (!mode.WarFooting && worth / 1.1L + g.Money / 3.0L < salaries) return true;
     if (mode.WarFooting && worth / 1.01L + g.Money < salaries) return true;
     return g.Peasants * 1.5 < g.Territory;
@@ -313,13 +285,13 @@ void AiHirePeople(uint8_t gos, double soldierShare, double scientistShare, const
     int64_t costs = 0;
     for (const TResearchRec& branch : g.Research) costs += branch.Cost;
     if (costs < g.Scientists * static_cast<long double>(g.Research[ScienceLevel].Effect)) scientistShare = 0;
-    HiringValues values{SowingWorth(g, g.FieldsSown)};
+    const long double worth = SowingWorth(g, g.FieldsSown);
     // The computer hires one at a time and keeps more than one price.
     const auto mayHire = [&g] { return g.Peasants > 0 && kTrainingPrice < g.Money; };
     bool done = false;
     while (!done) {
         done = true;
-        if (MayHireScientists(g, mode, values) && Share(g.Scientists, Population(gos)) < scientistShare &&
+        if (MayHireScientists(g, mode, worth) && Share(g.Scientists, Population(gos)) < scientistShare &&
             mayHire()) {
             TrainScientists(gos, 1);
             done = false;
@@ -330,7 +302,7 @@ void AiHirePeople(uint8_t gos, double soldierShare, double scientistShare, const
             TrainSoldiers(gos, 1);
             done = false;
         }
-        if (StopsHiring(g, mode, values)) done = true;
+        if (StopsHiring(g, mode, worth)) done = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/player_actions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/fronts.h"
 #include "game/game_state.h"
@@ -17,6 +18,35 @@ namespace {
 
 constexpr double kScientistSalaryExponent = 1.6;
 constexpr double kSoldierSalaryExponent = 1.8;
+// Head counts below this find their salary in a table.
+constexpr int32_t kSalaryTableSize = 1 << 17;
+
+// One profession's salaries by head count: PowerTrunc itself, computed once for
+// the head counts below kSalaryTableSize.
+class SalaryTable {
+public:
+    explicit SalaryTable(double exponent) : exponent_(exponent), values_(kSalaryTableSize) {
+        for (int32_t n = 0; n < kSalaryTableSize; ++n)
+            values_[static_cast<size_t>(n)] = PowerTrunc(n, exponent);
+    }
+    int64_t operator()(int32_t n) const {
+        return n >= 0 && n < kSalaryTableSize ? values_[static_cast<size_t>(n)] : PowerTrunc(n, exponent_);
+    }
+
+private:
+    double exponent_;
+    std::vector<int64_t> values_;
+};
+
+int64_t ScientistsSalary(int32_t scientists) {
+    static const SalaryTable table(kScientistSalaryExponent);
+    return table(scientists);
+}
+
+int64_t SoldiersSalary(int32_t soldiers) {
+    static const SalaryTable table(kSoldierSalaryExponent);
+    return table(soldiers);
+}
 
 bool ValidGos(uint8_t gos) { return gos >= 1 && gos <= Game.GosCount; }
 
@@ -83,14 +113,14 @@ class ProfessionSalaries {
 public:
     ProfessionSalaries(const TGosRec& g, bool scientists)
         : people_(scientists ? g.Scientists : g.Soldiers),
-          exponent_(scientists ? kScientistSalaryExponent : kSoldierSalaryExponent),
-          others_(scientists ? Salaries(0, g.Soldiers) : Salaries(g.Scientists, 0)) {}
+          salary_(scientists ? ScientistsSalary : SoldiersSalary),
+          others_(scientists ? SoldiersSalary(g.Soldiers) : ScientistsSalary(g.Scientists)) {}
 
-    int64_t operator()(int64_t extra) const { return PowerTrunc(Add(people_, extra), exponent_) + others_; }
+    int64_t operator()(int64_t extra) const { return salary_(Add(people_, extra)) + others_; }
 
 private:
     int32_t people_;
-    double exponent_;
+    int64_t (*salary_)(int32_t);
     int64_t others_;
 };
 
@@ -118,7 +148,7 @@ int64_t LastFitting(int64_t first, int64_t last, Fits fits) {
 }  // namespace
 
 int64_t Salaries(int32_t scientists, int32_t soldiers) {
-    return PowerTrunc(scientists, kScientistSalaryExponent) + PowerTrunc(soldiers, kSoldierSalaryExponent);
+    return ScientistsSalary(scientists) + SoldiersSalary(soldiers);
 }
 
 std::string TActionResult::Reason() const {

@@ -1,7 +1,5 @@
 #include "multiplayer/net_dispatch.h"
 
-#include <cstdio>
-
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
@@ -32,10 +30,14 @@ struct TNetDelivery {
 
 namespace {
 
-// A refused update changes nothing; each one is noted once in the log.
-void NoteRefused(const TPeerPlayPlayer& sender, const TNetMessageKind& kind, const std::string& why) {
-    std::fprintf(stderr, "kordalt: message %u (%s) from %s refused: %s\n", kind.code, kind.what,
-                 Cp1251ToUtf8(sender.Name).c_str(), why.c_str());
+// A refused update changes nothing; each one is noted in the queue's refusal
+// log, which writes the first of each sender and kind and counts the others.
+void NoteRefused(TRefusalLog& log, const TPeerPlayPlayer& sender, const TNetMessageKind& kind,
+                 const std::string& why) {
+    const std::string message = "message " + std::to_string(kind.code) + " (" + kind.what + ")";
+    const std::string name = Cp1251ToUtf8(sender.Name);
+    log.Note(std::to_string(sender.ID), message,
+             "kordalt: " + message + " from " + name + " refused: " + why);
 }
 
 uint32_t OwnId(const TCustomPeerPlay& peer) { return peer.LocalPlayer() ? peer.LocalPlayer()->ID : 0; }
@@ -323,7 +325,7 @@ void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyU
     TNetDelivery d{item, peer.Players().GetItem(index), loop, peer, ui, peer.Players().Count()};
     TChecked<> taken = MayTake(*kind, d);
     if (taken) taken = kind->handle(d);
-    if (!taken) NoteRefused(d.sender, *kind, taken.Why());
+    if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, *kind, taken.Why());
 }
 
 }  // namespace kordalt

@@ -94,6 +94,7 @@ public:
     TNetYearLoop& operator=(const TNetYearLoop&) = delete;
 
     TCustomPeerPlay& Peer() const { return peer_; }
+    TNetQueue& Queue() const { return queue_; }
     // This peer took the game server's role from one that is gone.
     std::function<void()> OnTookOver;
 

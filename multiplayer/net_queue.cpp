@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "multiplayer/net_envelope.h"
 #include "multiplayer/net_message_table.h"
@@ -20,14 +19,6 @@ size_t MaxNetMessageSize(uint32_t code) {
     return kind ? kind->largest() : 0;
 }
 
-namespace {
-
-void Dropped(uint32_t senderId, const std::string& why) {
-    std::cerr << "net queue: dropped a message of player " << senderId << ": " << why << '\n';
-}
-
-}  // namespace
-
 TNetQueue::TNetQueue(TDispatcher dispatch, TErrorDisplay showError)
     : dispatch_(std::move(dispatch)), showError_(std::move(showError)) {}
 
@@ -38,7 +29,7 @@ void TNetQueue::PeerPlayMessage(uint32_t fromId, const void* data, int32_t dataS
     if (code == dx_Compressed) {
         const auto inner = DecompressMessgage(data, static_cast<size_t>(dataSize));
         if (!inner) {
-            Dropped(fromId, inner.Why());
+            Dropped(fromId, "damaged envelope", inner.Why());
             if (shownDamaged_.insert(fromId).second && showError_) showError_(inner.Why());
             return;
         }
@@ -54,13 +45,15 @@ void TNetQueue::QueueNetMessage(const void* data, size_t size, uint32_t senderId
     uint32_t code = 0;
     std::memcpy(&code, data, sizeof code);
     const size_t max = MaxNetMessageSize(code);
-    if (max == 0) return Dropped(senderId, "code " + std::to_string(code));
+    if (max == 0) return Dropped(senderId, "unknown code", "code " + std::to_string(code));
     if (size > max)
-        return Dropped(senderId, "code " + std::to_string(code) + " of " + std::to_string(size) + " bytes");
+        return Dropped(senderId, "too long",
+                       "code " + std::to_string(code) + " of " + std::to_string(size) + " bytes");
     if (code == dx_Connect_Msg && !ChatLineAllowed(senderId)) return;
     size_t& held = senderBytes_[senderId];
     if (!AcceptedMessages.test(code) && held + size > ByteLimit)
-        return Dropped(senderId, "its waiting messages hold " + std::to_string(held) + " bytes");
+        return Dropped(senderId, "share full",
+                       "its waiting messages hold " + std::to_string(held) + " bytes");
     const auto* bytes = static_cast<const uint8_t*>(data);
     queue_.push_back({senderId, std::vector<uint8_t>(bytes, bytes + size)});
     bytes_ += size;
@@ -78,14 +71,17 @@ bool TNetQueue::ChatLineAllowed(uint32_t senderId) {
     a.at = now;
     if (a.lines >= 1) {
         a.lines -= 1;
-        a.dropping = false;
         return true;
     }
-    if (!a.dropping)
-        Dropped(senderId, "chat lines come faster than " +
-                              std::to_string(static_cast<int>(kChatLinesPerSecond)) + " a second");
-    a.dropping = true;
+    Dropped(
+        senderId, "chat",
+        "chat lines come faster than " + std::to_string(static_cast<int>(kChatLinesPerSecond)) + " a second");
     return false;
+}
+
+void TNetQueue::Dropped(uint32_t senderId, const std::string& kind, const std::string& why) {
+    Refusals.Note(std::to_string(senderId), kind,
+                  "net queue: dropped a message of player " + std::to_string(senderId) + ": " + why);
 }
 
 void TNetQueue::Remove(const NetQueueItem& item) {
@@ -101,6 +97,7 @@ void TNetQueue::ClearNetQueue() {
     senderBytes_.clear();
     chat_.clear();
     shownDamaged_.clear();
+    Refusals.Flush();
 }
 
 void TNetQueue::DropMessages(const TNetCodeSet& set) {

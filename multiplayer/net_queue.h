@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "multiplayer/net_codes.h"
+#include "multiplayer/refusal_log.h"
 
 namespace kordalt {
 
@@ -42,16 +43,16 @@ public:
     // The session component's message handler: opens a compressed envelope,
     // queues the message and dispatches what the gate lets through. A damaged
     // envelope is dropped: the first of each sender is shown, every one is
-    // written to standard error.
+    // noted in Refusals.
     void PeerPlayMessage(uint32_t fromId, const void* data, int32_t dataSize);
 
-    // Appends a copy. Dropped (and written to standard error): a message
+    // Appends a copy. Dropped (and noted in Refusals): a message
     // shorter than a code, of a code outside the message set, longer than its
     // code's layout allows, or that the current step holds and that would take
     // its sender's waiting messages over ByteLimit. One sender's flood thus
     // never keeps another's messages out, nor a message the step takes. A
     // sender's chat lines beyond kChatBurst and kChatLinesPerSecond are
-    // dropped, the first of each run written to standard error.
+    // dropped.
     void QueueNetMessage(const void* data, size_t size, uint32_t senderId);
     // The code of the head item; 255 when the queue is empty.
     uint32_t PeekNetMessageCode() const;
@@ -63,7 +64,8 @@ public:
     void SetAcceptedMessages(const TNetCodeSet& set);
     // Drops the waiting messages of the codes in `set`.
     void DropMessages(const TNetCodeSet& set);
-    // Empties the queue and forgets whose damaged envelopes were shown.
+    // Empties the queue, forgets whose damaged envelopes were shown and writes
+    // the refusals counted.
     void ClearNetQueue();
 
     size_t Count() const { return queue_.size(); }
@@ -74,14 +76,16 @@ public:
     TNetCodeSet AcceptedMessages;           // empty: nothing is dispatched
     size_t ByteLimit = kNetQueueByteLimit;  // per sender
     TClock Clock = std::chrono::steady_clock::now;
+    // Messages this peer dropped or refused, its dispatcher's refusals too.
+    TRefusalLog Refusals{[this] { return Clock(); }};
 
 private:
     struct TChatAllowance {
         double lines = kChatBurst;
         std::chrono::steady_clock::time_point at;
-        bool dropping = false;
     };
 
+    void Dropped(uint32_t senderId, const std::string& kind, const std::string& why);
     void Remove(const NetQueueItem& item);
     bool ChatLineAllowed(uint32_t senderId);
 

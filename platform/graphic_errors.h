@@ -27,8 +27,13 @@ constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 24;
 class EPictureTooLarge : public EInvalidGraphicOperation {
 public:
     EPictureTooLarge(std::int64_t width, std::int64_t height)
-        : EInvalidGraphicOperation("Слишком большое изображение: " + std::to_string(width) + " x " +
-                                   std::to_string(height) + " точек (не больше " +
+        : EPictureTooLarge(std::to_string(width) + " x " + std::to_string(height)) {}
+    // A picture of several bitmaps that need `pixels` together.
+    explicit EPictureTooLarge(std::int64_t pixels) : EPictureTooLarge(std::to_string(pixels)) {}
+
+private:
+    explicit EPictureTooLarge(const std::string& size)
+        : EInvalidGraphicOperation("Слишком большое изображение: " + size + " точек (не больше " +
                                    std::to_string(kMaxPicturePixels) + " точек)") {}
 };
 

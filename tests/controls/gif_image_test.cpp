@@ -404,6 +404,81 @@ TEST(GifRead, PicturesPastTheSizeLimitAreRefused) {
     }
 }
 
+// Pixels of every frame bitmap the picture holds.
+std::int64_t HeldPixels(TGIFImage& gif) {
+    std::int64_t pixels = 0;
+    for (int i = 0; i < gif.Count(); ++i) {
+        const auto& bitmap = gif.Frames(i).Bitmap;
+        if (bitmap) pixels += std::int64_t(bitmap->Image.width()) * bitmap->Image.height();
+    }
+    return pixels;
+}
+
+// A picture of `frames` frames of side x side, frame i all of colour i % 8.
+QByteArray SolidFrames(int frames, int side, const std::vector<std::uint32_t>& colours) {
+    GifWriter writer(side, side, colours);
+    for (int i = 0; i < frames; ++i) {
+        const Bytes pixels(std::size_t(side) * side, static_cast<std::uint8_t>(i % 8));
+        writer.GraphicControl(1, 10).Image(0, 0, side, side, test::Compressed(pixels, 3));
+    }
+    return writer.Trailer().Array();
+}
+
+// Each frame fits the limit, but frames together may not: decoded bitmaps are
+// released to make room and decode again, so every frame still shows its own
+// pixels; a small picture keeps them all.
+TEST(GifRead, FrameBitmapsTogetherStayWithinTheSizeLimit) {
+    const std::vector<std::uint32_t> colours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
+                                                0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+    struct Case {
+        int frames, side;
+        bool allKept;
+    };
+    for (const Case c : {Case{100, 16, true}, Case{6, 2048, false}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames of side " + std::to_string(c.side));
+        TGIFImage gif;
+        gif.LoadFromBytes(SolidFrames(c.frames, c.side, colours));
+        ASSERT_EQ(gif.Count(), c.frames);
+        EXPECT_EQ(gif.ScreenWidth(), c.side);
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < c.frames; ++i) {
+                const QImage& image = gif.Frames(i).GetFrameBitmap().Image;
+                ASSERT_EQ(image.width(), c.side);
+                EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, colours[i % 8]) << "frame " << i;
+                EXPECT_EQ(image.pixel(c.side - 1, c.side - 1) & 0xFFFFFF, colours[i % 8]) << "frame " << i;
+                EXPECT_LE(HeldPixels(gif), kMaxPicturePixels) << "frame " << i;
+                EXPECT_EQ(gif.Frames(i).FrameWidth(), c.side);
+            }
+        }
+        EXPECT_EQ(HeldPixels(gif) == std::int64_t(c.frames) * c.side * c.side, c.allKept);
+    }
+}
+
+// A bitmap given to a frame cannot be decoded again, so it is not released: a
+// frame that does not fit beside it is refused with the size text.
+TEST(GifRead, AFrameThatDoesNotFitBesideGivenBitmapsIsRefused) {
+    TGIFImage gif;
+    gif.LoadFromBytes(GifWriter(2, 1, kFour)
+                          .Image(0, 0, 2, 1, test::Compressed({0, 1}))
+                          .Image(0, 0, 2, 1, test::Compressed({2, 3}))
+                          .Trailer()
+                          .Array());
+    gif.Frames(0).Bitmap = std::make_unique<TBitmap>();
+    gif.Frames(0).Bitmap->Image = QImage(4096, 4095, QImage::Format_RGB32);
+    EXPECT_EQ(Indices(gif.Frames(1), kFour), (std::vector<int>{2, 3})) << "two pixels fit beside it";
+    gif.Frames(1).Bitmap.reset();
+    gif.Frames(0).Bitmap->Image = QImage(4096, 4096, QImage::Format_RGB32);
+    try {
+        gif.Frames(1).GetFrameBitmap();
+        ADD_FAILURE() << "decoded";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Слишком большое изображение: 16777218 точек (не больше 16777216 точек)");
+    }
+    EXPECT_TRUE(gif.Frames(1).Bitmap->Empty()) << "the refused frame holds nothing";
+    EXPECT_EQ(gif.Frames(0).Bitmap->Image.width(), 4096) << "the given bitmap stays";
+}
+
 TEST(GifRead, ToleratedDamageLoadsAndMarksTheFrame) {
     ToleranceGuard tolerance(true);
     const auto load = [](const Bytes& data, int width = 2) {

@@ -267,6 +267,29 @@ TEST_F(NetDispatch, RefusedUpdatesLeaveTheGameAndAreNotedOnce) {
     EXPECT_TRUE(anna.lobby.calls.empty());
 }
 
+// A client that floods the server with a refused update: one line at once, the
+// rest counted and written with the last when the session ends.
+TEST_F(NetDispatch, AFloodOfRefusedUpdatesIsCountedNotWrittenEachTime) {
+    Game.CurrentGos = 2;
+    TNetMessage badTotal = MakeClientInf();
+    ++badTotal[256 + offsetof(TGosRec, Soldiers)];
+    Game.CurrentGos = 1;
+    Net.GameRunning = 1;
+    constexpr int kFlood = 3200;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < kFlood; ++i) DispatchNetMessage(Item(boris.Id(), badTotal), anna.loop, anna.lobby);
+    anna.queue.ClearNetQueue();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    const auto second = log.find('\n') + 1;
+    EXPECT_EQ(log.rfind("kordalt: message 12 (client state) from boris refused: mGos[2].Soldiers=", 0), 0u)
+        << log;
+    EXPECT_EQ(log.find("kordalt: message 12 (client state) from boris refused: mGos[2].Soldiers=", second),
+              second);
+    EXPECT_NE(log.find("(" + std::to_string(kFlood - 1) + " like it since the last line)"), std::string::npos)
+        << log;
+}
+
 }  // namespace
 }  // namespace kordalt
 
@@ -374,8 +397,10 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         Net.GameRunning = c.running ? 1 : 0;
         Net.ServerID = c.at == kAtServer ? 0 : anna.Id();
         const std::string before = Tables();
+        NetPeer& receiver = c.at == kAtServer ? anna : clara;
+        receiver.queue.Refusals.Flush();  // each case's refusal is a first one
         testing::internal::CaptureStderr();
-        DispatchNetMessage(Item(ids[c.from], c.message), (c.at == kAtServer ? anna : clara).loop, anna.lobby);
+        DispatchNetMessage(Item(ids[c.from], c.message), receiver.loop, anna.lobby);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Tables() == before);
         EXPECT_EQ(PlayMode.GameMode, c.at == kAtServer ? kServer : kNetworkClient);

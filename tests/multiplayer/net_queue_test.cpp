@@ -221,8 +221,9 @@ TEST(NetGate, OneSendersFloodKeepsNothingElseOut) {
     EXPECT_EQ(f.queue.Bytes(), 0u);
 }
 
-// A sender's chat lines pass in a burst, then at a steady rate; each run of
-// dropped lines is noted once, and the others talk on.
+// A sender's chat lines pass in a burst, then at a steady rate; the first
+// dropped line is noted at once and the others counted till the session ends,
+// and the others talk on.
 TEST(NetGate, ChatLinesOfOneSenderAreLimitedToABurstAndARate) {
     Fixture f;
     std::chrono::steady_clock::time_point now{};
@@ -236,10 +237,18 @@ TEST(NetGate, ChatLinesOfOneSenderAreLimitedToABurstAndARate) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(f.senders.begin(), f.senders.end(), 5u), kChatBurst + kChatLinesPerSecond);
     EXPECT_EQ(std::count(f.senders.begin(), f.senders.end(), 6u), 1);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    testing::internal::CaptureStderr();
+    f.queue.ClearNetQueue();
+    const std::string end = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        end,
+        "net queue: dropped a message of player 5: chat lines come faster than 2 a second (12 like it since "
+        "the last line)\n");
 }
 
-// Damaged envelopes: one box for each sender, every one written to standard error.
+// Damaged envelopes: one box for each sender; each sender's first is written to
+// standard error at once, the others are counted till the session ends.
 TEST(NetGate, DamagedEnvelopesShowOneBoxPerSender) {
     Fixture f;
     std::vector<uint8_t> inner = Message(11);
@@ -253,12 +262,16 @@ TEST(NetGate, DamagedEnvelopesShowOneBoxPerSender) {
         f.queue.PeerPlayMessage(from, envelope.data(), static_cast<int32_t>(envelope.size()));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(f.shown.size(), 2u);
-    size_t lines = 0;
-    for (size_t at = err.find("dropped"); at != std::string::npos; at = err.find("dropped", at + 1)) ++lines;
-    EXPECT_EQ(lines, 5u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("dropped a message of player 5"), std::string::npos) << err;
+    EXPECT_NE(err.find("dropped a message of player 6"), std::string::npos) << err;
     EXPECT_EQ(f.queue.Count(), 0u);
-    // A new session shows again.
+    // A new session shows again, and the counts of the last are written.
+    testing::internal::CaptureStderr();
     f.queue.ClearNetQueue();
+    const std::string end = testing::internal::GetCapturedStderr();
+    EXPECT_NE(end.find("(2 like it since the last line)"), std::string::npos) << end;
+    EXPECT_NE(end.find("(1 like it since the last line)"), std::string::npos) << end;
     f.queue.PeerPlayMessage(5, envelope.data(), static_cast<int32_t>(envelope.size()));
     EXPECT_EQ(f.shown.size(), 3u);
 }
