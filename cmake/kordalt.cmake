@@ -39,7 +39,8 @@ endfunction()
 
 # kordalt_tests(LABEL [QT] DEPS ...): one test program of the *.cpp files of the
 # current folder, every GoogleTest case a CTest test carrying LABEL. It sees the
-# test helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS.
+# test helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS,
+# and may write the game state to set up a game.
 function(kordalt_tests label)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -53,7 +54,8 @@ function(kordalt_tests label)
   target_compile_definitions(${target} PRIVATE
     KORDALT_BIN_DIR="${KORDALT_BIN_DIR}"
     KORDALT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORDALT_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
+    KORDALT_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp"
+    KORDALT_WRITES_GAME_STATE)
   if(ARG_QT)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)

@@ -31,7 +31,8 @@ bool SinglePlayerOption() {
 
 }  // namespace
 
-void MergeTroopTypes(TGosRec& g) {
+void MergeTroopTypes(uint8_t gos) {
+    TGosRec& g = Game.mGos[gos];
     for (int j = 1; j <= Game.GosCount; ++j) {
         TFrontRec& front = g.Fronts[j];
         for (int k = 2; k <= Rules.TroopTypeCount; ++k) {
@@ -71,6 +72,10 @@ void ClearYearReport() {
     Game.BattleChronicle.clear();
 }
 
+void SnapshotMapOwners() {
+    if (Map) Map->SnapshotOwners();
+}
+
 void BeginNextYear() { ++Game.Year; }
 
 void ComputeYearSteps() {
@@ -94,8 +99,7 @@ namespace {
 // A human's turn with state `gos`; returns the main game screen's result.
 TTurnResult PlayTurn(uint8_t gos) {
     TGameWindows& windows = GameWindows();
-    TGosRec& g = Game.mGos[gos];
-    MergeTroopTypes(g);
+    MergeTroopTypes(gos);
     if (Game.HumanCount == 1 && SinglePlayerOption()) {
         windows.AlignScreens(TScreen::Setup, false);
     } else {
@@ -109,7 +113,7 @@ TTurnResult PlayTurn(uint8_t gos) {
     windows.EndTurn();
     ApplyTurnResult(gos, result);
     const std::chrono::duration<double, std::ratio<86400>> days = std::chrono::steady_clock::now() - start;
-    g.TimeSpent += days.count();
+    Game.mGos[gos].TimeSpent += days.count();
     return result;
 }
 
@@ -178,7 +182,7 @@ void GameLoop() {
     PlayMode.TurnMinutes = 0;
     for (;;) {
         const bool quit = PlayHumanTurns();
-        Map->SnapshotOwners();
+        SnapshotMapOwners();
         Game.ResumeHuman = 1;
         ClearYearReport();
         if (quit) break;

@@ -11,7 +11,7 @@
 namespace kordalt {
 
 // Every front's soldiers of troop types 2 and up join type 1 (start of a human turn).
-void MergeTroopTypes(TGosRec& g);
+void MergeTroopTypes(uint8_t gos);
 // The whole reserve to the home front, every front spread over troop types 1 to 3.
 void DeployArmy(uint8_t gos);
 // The end of `gos`'s turn: Next deploys its army and clears Passed, Pass sets it.
@@ -24,6 +24,8 @@ void ClearEndOfTurnMarks(uint8_t except);
 void MarkEndOfTurn(uint8_t gos);
 // The year's messages and battle chronicle have been shown: both are emptied.
 void ClearYearReport();
+// The map's owners of now are those the next changes are highlighted against.
+void SnapshotMapOwners();
 // The year's computation is done: the next year begins.
 void BeginNextYear();
 // The computed part of a year: computer players, statistics, battles and the

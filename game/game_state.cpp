@@ -2,7 +2,7 @@
 
 namespace kordalt {
 
-GameState Game;
-TSquares* Map = nullptr;
+GameState state_store::game;
+TSquares* state_store::map = nullptr;
 
 }  // namespace kordalt

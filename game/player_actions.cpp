@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/kordalt_pool.h"
 #include "game/language_file.h"
+#include "game/new_game.h"
 #include "game/rules_data.h"
 #include "platform/arith.h"
 #include "platform/cp1251.h"
@@ -431,6 +432,12 @@ TActionResult SetMapShape(int gosCount, int mapSize) {
     Game.GosCount = static_cast<uint8_t>(gosCount);
     Game.MapSize = static_cast<uint8_t>(mapSize);
     return {};
+}
+
+TActionResult GenerateNetworkGame(int gosCount, int mapSize) {
+    if (auto shape = SetMapShape(gosCount, mapSize); !shape) return shape;
+    GenerateNewGame();
+    return SetDifficultyLevel(1);
 }
 
 TActionResult SetKordaltBaseName(int i, std::string_view name) {

@@ -113,7 +113,7 @@ TChecked<> TakeTurnDelay(TNetDelivery& d) {
 
 TChecked<> TakeLobbyMap(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, false); !map) return map;
-    Map->SnapshotOwners();
+    SnapshotMapOwners();
     d.ui.LobbyMapReceived();
     return {};
 }
@@ -201,7 +201,7 @@ TChecked<> TakeCloseAll(TNetDelivery& d) {
 TChecked<> TakeMapForWaiting(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, true); !map) return map;
     d.ui.ShowMapForWaiting();
-    Map->SnapshotOwners();
+    SnapshotMapOwners();
     return {};
 }
 

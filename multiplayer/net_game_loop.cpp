@@ -244,7 +244,7 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     ui.WaitForOthers(HumanNames());
     // The heir of a dead server learnt of a later year than its own: it goes on from there.
     if (Net.ExitGame == TExitGame::None && PlayMode.GameMode == kServer && YearArrived()) return true;
-    if (Map) Map->SnapshotOwners();
+    SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
@@ -381,7 +381,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             return;
         }
         if (GameOver()) return;
-        MergeTroopTypes(Game.mGos[Game.CurrentGos]);
+        MergeTroopTypes(Game.CurrentGos);
         queue_.SetAcceptedMessages(LocalTurnMessages);
         PlayMode.TurnShown = 1;
         const TTurnResult result = ui.PlayTurn();

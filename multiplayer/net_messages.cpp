@@ -82,11 +82,12 @@ struct TWaitingInfoWire {
     }
 };
 
-// The tables and counters travel in `state` itself.
+// The tables and counters travel in `state` itself (const when written).
+template <class State>
 struct TFullWire {
-    explicit TFullWire(GameState& s) : state(s) {}
+    explicit TFullWire(State& s) : state(s) {}
 
-    GameState& state;
+    State& state;
     uint32_t code = dx_Game_SendFull;
     TOwnerGrid grid{};
     TChronicleHalves chronicle{};
@@ -97,7 +98,7 @@ struct TFullWire {
 
     template <class V, class Self>
     static void Describe(V& v, Self& m) {
-        GameState& s = m.state;
+        State& s = m.state;
         v.Field(m.code);
         v.Field(s.YearStats);
         v.Field(s.mKordalt);
@@ -239,16 +240,16 @@ TChecked<> ReadCode(const TNetMessage& m, Wire& wire, const char* what) {
     return TRefused{std::string(what) + " with code " + std::to_string(wire.code)};
 }
 
-TKordaltRec& StateKordalt(GameState& s, int slot, int gos) { return s.mKordalt[(slot - 1) * MaxGos + gos]; }
+int StateKordaltIndex(int slot, int gos) { return (slot - 1) * MaxGos + gos; }
 
-TStateKordalts GetStateKordalts(GameState& s, int gos) {
+TStateKordalts GetStateKordalts(const GameState& s, int gos) {
     TStateKordalts kordalts{};
-    for (int slot = 1; slot <= kKordaltsPerState; ++slot) kordalts[slot - 1] = StateKordalt(s, slot, gos);
+    for (int slot = 1; slot <= kKordaltsPerState; ++slot) kordalts[slot - 1] = s.mKordalt[StateKordaltIndex(slot, gos)];
     return kordalts;
 }
 
 void SetStateKordalts(GameState& s, int gos, const TStateKordalts& kordalts) {
-    for (int slot = 1; slot <= kKordaltsPerState; ++slot) StateKordalt(s, slot, gos) = kordalts[slot - 1];
+    for (int slot = 1; slot <= kKordaltsPerState; ++slot) s.mKordalt[StateKordaltIndex(slot, gos)] = kordalts[slot - 1];
 }
 
 TOwnerGrid CurrentGrid() {

@@ -24,7 +24,6 @@
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
-#include "game/new_game.h"
 #include "game/player_actions.h"
 #include "game/random.h"
 #include "game/saved_game.h"
@@ -351,13 +350,11 @@ void TConnect::CreateMapClick() {
     MainState.AutoPass = 0;
     StartCheck->setEnabled(true);
     ColourStartCheck(kReadyColour);
-    SetMapShape(StatesSlider->Value(), 100);
     MapPicture->hide();
     const QString caption = MapCaption->text();
     MapCaption->setText(Qs(LangText(kGeneratingMap)));
     MapCaption->repaint();
-    GenerateNewGame();
-    SetDifficultyLevel(1);
+    GenerateNetworkGame(StatesSlider->Value(), 100);
     MapCaption->setText(caption);
     ShowMapClick();
     SendAllMessage(Formatted(kNewMapNotice, kGameVersion), clBlack);

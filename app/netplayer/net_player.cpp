@@ -13,7 +13,7 @@
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
-#include "game/new_game.h"
+#include "game/player_actions.h"
 #include "game/random.h"
 #include "game/rules_data.h"
 #include "game/saved_game.h"
@@ -285,10 +285,7 @@ private:
     }
 
     void MakeMap() {
-        Game.GosCount = static_cast<uint8_t>(o_.states);
-        Game.MapSize = static_cast<uint8_t>(o_.side);
-        GenerateNewGame();
-        Game.DifficultyLevel = 1;
+        GenerateNetworkGame(o_.states, o_.side);
         mapMade_ = true;
         PlayMode.TurnMinutes = 0;
         SendMap(peer_);
