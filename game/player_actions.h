@@ -105,10 +105,10 @@ TActionResult HumanBuyKordalt(uint8_t gos, int age, int mastery, int mark, int s
 // Setting up a game.
 TActionResult SetDifficultyLevel(int level);                     // 0 training, 1 normal, 2 expert
 TActionResult SetMapShape(int gosCount, int mapSize);            // 2..20 states on 50..100 squares
-// The lobby's server makes a network game's world: its map shape, a new game, the normal level.
-TActionResult GenerateNetworkGame(int gosCount, int mapSize);
 TActionResult SetKordaltBaseName(int i, std::string_view name);  // 1..11, cp1251
 void SetCurrentPlayerName(uint8_t gos);                          // the player who won or lost
+// The lobby's server makes a network game's world: its map shape, a new game, the normal level.
+TActionResult GenerateNetworkGame(int gosCount, int mapSize);
 // A player takes a state nobody lives in.
 TActionResult ClaimState(uint8_t gos, std::string_view playerName, uint32_t player);
 // The session's players take their saved states again.

@@ -244,12 +244,14 @@ int StateKordaltIndex(int slot, int gos) { return (slot - 1) * MaxGos + gos; }
 
 TStateKordalts GetStateKordalts(const GameState& s, int gos) {
     TStateKordalts kordalts{};
-    for (int slot = 1; slot <= kKordaltsPerState; ++slot) kordalts[slot - 1] = s.mKordalt[StateKordaltIndex(slot, gos)];
+    for (int slot = 1; slot <= kKordaltsPerState; ++slot)
+        kordalts[slot - 1] = s.mKordalt[StateKordaltIndex(slot, gos)];
     return kordalts;
 }
 
 void SetStateKordalts(GameState& s, int gos, const TStateKordalts& kordalts) {
-    for (int slot = 1; slot <= kKordaltsPerState; ++slot) s.mKordalt[StateKordaltIndex(slot, gos)] = kordalts[slot - 1];
+    for (int slot = 1; slot <= kKordaltsPerState; ++slot)
+        s.mKordalt[StateKordaltIndex(slot, gos)] = kordalts[slot - 1];
 }
 
 TOwnerGrid CurrentGrid() {

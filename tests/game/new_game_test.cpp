@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_game_windows.h"
+#include "game/player_actions.h"
 #include "game/random.h"
 #include "game/squares.h"
 #include "platform/fatal.h"
@@ -87,6 +88,27 @@ TEST_F(NewGameTest, NetworkGameKeepsItsCountsAndLeavesTheWindowsAlone) {
     EXPECT_EQ(Map->RegionCount, 3);
     EXPECT_EQ(Game.GameOnInternet, 1);
     EXPECT_TRUE(windows.log.empty());
+}
+
+// The lobby's server and the automatic player make their worlds the same way.
+TEST_F(NewGameTest, NetworkGameTakesTheLobbysShapeAndTheNormalLevel) {
+    PlayMode.GameMode = kServer;
+    ASSERT_TRUE(GenerateNetworkGame(3, 60));
+    EXPECT_EQ(Map->Width, 60);
+    EXPECT_EQ(Map->RegionCount, 3);
+    EXPECT_EQ(Game.GosCount, 3);
+    EXPECT_EQ(Game.DifficultyLevel, 1);
+    EXPECT_TRUE(windows.log.empty());
+    const TSquares* map = Map;
+    Game.Year = 7;
+    for (auto [states, side] : {std::pair{1, 60}, {21, 60}, {6, 49}, {6, 101}}) {
+        SCOPED_TRACE(testing::Message() << states << " states, side " << side);
+        EXPECT_EQ(GenerateNetworkGame(states, side).Refusal, TRefusal::BadArgument);
+        EXPECT_EQ(Map, map);
+        EXPECT_EQ(Game.Year, 7);
+        EXPECT_EQ(Game.GosCount, 3);
+        EXPECT_EQ(Game.MapSize, 60);
+    }
 }
 
 TEST_F(NewGameTest, MapSideOutsideItsRangeEndsTheProgram) {
