@@ -267,8 +267,6 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
             if (from != Net.ServerID) return TRefused{"the sender is not the game's server"};
             break;
         case LobbyServer:
-            // A newcomer knows no lobby server yet: it takes the first who acts as one.
-            if (Net.ServerID == 0) Net.ServerID = from;
             if (from != Net.ServerID) return TRefused{"the sender is not the lobby's server"};
             break;
         case Successor:

@@ -45,8 +45,8 @@ void TNetworkGame::Opened() {
     Net.ServerLost = 0;
     const bool alone = peer_->Players().Count() == 1;
     PlayMode.GameMode = alone ? kServer : kNetworkClient;
-    // A newcomer learns the lobby's server from the first who acts as one.
-    Net.ServerID = alone && peer_->LocalPlayer() ? peer_->LocalPlayer()->ID : 0;
+    // The lobby's server is the session's host: a newcomer learns it with the roster.
+    Net.ServerID = peer_->OpeningHostID();
     session_.SessionOpened();
 }
 

@@ -12,9 +12,11 @@
 #include "game/language_file.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_senders.h"
+#include "multiplayer/network_game.h"
 #include "net_test_support.h"
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
+#include "silent_lobby.h"
 
 namespace kordalt {
 namespace {
@@ -190,6 +192,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
     MapToGrid(*Map, Game.MapSize, sent);
     SendMap(*anna.peer);                 // no game runs: the lobby map
     PlayMode.GameMode = kNetworkClient;  // as Boris and Clara see it
+    Net.ServerID = anna.Id();            // ... learnt with the session's roster
     ReplaceMap(nullptr);
     Game.GosCount = 2;
     Game.MapSize = 60;
@@ -208,6 +211,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
 
 TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
     PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
@@ -223,6 +227,7 @@ TEST_F(NetDispatch, ReadyEverywhereMakesTheServerLoadTheGame) {
     ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Connect_LoadGame); }));
     EXPECT_EQ(anna.lobby.calls, std::vector<std::string>{"ready boris 1 3"});
     PlayMode.GameMode = kNetworkClient;  // as Boris sees it
+    Net.ServerID = anna.Id();
     boris.queue.SetAcceptedMessages(LobbyMessages);
     EXPECT_EQ(boris.lobby.calls.back(), "all ready 3");
 }
@@ -480,6 +485,60 @@ TEST_F(ServerRaces, AClientsResultAtAHandOver) {
     // Boris answers the call: Clara goes on as the server.
     DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(Game.Year, false)), clara.loop, clara.lobby);
     EXPECT_FALSE(clara.loop.ReportsAwaited());
+}
+
+// Dave joins the lobby Anna serves. He knows her as its server from the
+// session's roster before any message comes; Boris's lobby-server messages,
+// sent to him before hers, are refused and noted once each, and Boris's server
+// right does not make Dave a second server.
+TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
+    Net = TNetGame{};
+    PlayMode.GameMode = kLocalGame;
+    class : public INetSessionUi {
+        void SessionOpened() override {}
+        void PlayerJoined(const TPeerPlayPlayer&) override {}
+        void PlayerLeft(const TPeerPlayPlayer&) override {}
+        void ShowNetError(const std::string&) override {}
+    } session;
+    class : public test::SilentLobby {
+    public:
+        void ShowChatMessage(const std::string&, const std::string&, uint32_t) override { ++lines; }
+        int lines = 0;
+    } lobby;
+    TNetworkGame dave(std::make_unique<TPeerPlay>(nullptr, service), session, lobby, sendUi);
+    dave.Peer().SetProviderName("TCP/IP");
+    dave.Peer().OpenSession(false, "net", "dave");
+    ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ServerID, anna.Id());
+    ASSERT_TRUE(test::WaitFor([&] { return boris.peer->Players().Count() == 4; }));
+
+    TOwnerGrid owners{};
+    MapToGrid(*Map, Game.MapSize, owners);
+    const struct {
+        TNetMessage message;
+        const char* noted;
+    } cases[] = {
+        {MakeValueMessage(dx_Connect_TurnDelay, 3), "message 2 (turn duration) from boris refused"},
+        {MakeMapMessage(dx_Connect_SendMap, 4, 50, owners), "message 3 (lobby map) from boris refused"},
+        {MakeValueMessage(dx_Connect_LoadGame, 1), "message 4 (everyone ready) from boris refused"},
+        {MakeValueMessage(dx_Connect_ServerRight, 1), "message 5 (server role) from boris refused"},
+    };
+    const uint32_t daveId = dave.Peer().LocalPlayer()->ID;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noted);
+        ExpectRefused(
+            [&] {
+                // A chat line after it tells when it was taken.
+                const int lines = lobby.lines;
+                const TNetMessage chat = MakeChatMessage("after", 0);
+                boris.peer->SendMessage(daveId, c.message.data(), static_cast<int32_t>(c.message.size()));
+                boris.peer->SendMessage(daveId, chat.data(), static_cast<int32_t>(chat.size()));
+                ASSERT_TRUE(test::WaitFor([&] { return lobby.lines > lines; }));
+            },
+            c.noted);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        EXPECT_EQ(Net.ServerID, anna.Id());
+    }
 }
 
 }  // namespace
