@@ -182,11 +182,18 @@ TChecked<> TakeSurvivorAnswer(TNetDelivery& d) {
     return {};
 }
 
-// A survivor's result newer than this successor's own: it goes on from there.
+// A survivor's result newer than this successor's own, or the first it holds:
+// it goes on from there.
 TChecked<> TakeSurvivorResult(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
     if (!full) return full.Refusal();
-    if (full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
+    if (!Net.FullStateHeld || full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
+    return {};
+}
+
+// The successor found nothing to go on from: every survivor ends alike.
+TChecked<> TakeCannotGoOn(TNetDelivery&) {
+    Net.ExitGame = TExitGame::ServerGone;
     return {};
 }
 
@@ -244,6 +251,8 @@ constexpr TNetMessageKind kMessages[] = {
      [] { return kSurvivorAnswerSize; }, TakeSurvivorAnswer, SurvivorAnswerState},
     {dx_Game_SurvivorResult, "survivor's result", ClientToServer, Survivor, Year, FullSize,
      TakeSurvivorResult},
+    {dx_Game_CannotGoOn, "the game cannot go on", ServerToClients, GameServer, Year, ValueSize,
+     TakeCannotGoOn},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {

@@ -114,7 +114,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 21", true, 1, MakeValueMessage(21, 1), {}},
+        {"code 22", true, 1, MakeValueMessage(22, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
@@ -384,6 +384,9 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
          "message 17 (news for a waiting player) from boris refused: the sender is not the game's server"},
         {"a client's news for waiting players, in the game", kAtClient, true, 2, MakeInfoForWaiting("news"),
          "message 17 (news for a waiting player) from clara refused: the sender is not the game's server"},
+        {"a client's word that the game cannot go on", kAtClient, true, 1,
+         MakeValueMessage(dx_Game_CannotGoOn, 1),
+         "message 21 (the game cannot go on) from boris refused: the sender is not the game's server"},
         {"a successor's call from a player of no state", kAtClient, true, 2,
          MakeValueMessage(dx_Game_SuccessorCall, 5),
          "message 18 (successor's call) from clara refused: the sender plays no living state"},
@@ -485,6 +488,34 @@ TEST_F(ServerRaces, AClientsResultAtAHandOver) {
     // Boris answers the call: Clara goes on as the server.
     DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(Game.Year, false)), clara.loop, clara.lobby);
     EXPECT_FALSE(clara.loop.ReportsAwaited());
+}
+
+// Anna served and died before her first state reached anyone. Clara, her
+// successor, holds none: she calls Boris, and goes on from his state when he
+// holds one, else tells him that the game cannot go on, so that both end alike.
+TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
+    TNetMessage borissState = MakeFullInf(boris.Id(), 3);
+    NameFullInfServer(borissState, clara.Id(), dx_Game_SurvivorResult);
+    for (bool borisHoldsIt : {true, false}) {
+        SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
+        PlayMode.GameMode = kNetworkClient;
+        Net = TNetGame{};
+        Net.ServerID = anna.Id();
+        clara.loop.StartRun();
+        boris.queue.SetAcceptedMessages(TNetCodeSet{});
+        DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
+        ASSERT_TRUE(clara.loop.ReportsAwaited());
+        ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall); }));
+        if (borisHoldsIt) DispatchNetMessage(Item(boris.Id(), borissState), clara.loop, clara.lobby);
+        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(borisHoldsIt ? Game.Year : 0, false)), clara.loop,
+                           clara.lobby);
+        EXPECT_FALSE(clara.loop.ReportsAwaited());
+        EXPECT_EQ(Net.ExitGame, borisHoldsIt ? TExitGame::None : TExitGame::ServerGone);
+        EXPECT_EQ(PlayMode.GameMode, borisHoldsIt ? kServer : kNetworkClient);
+        EXPECT_EQ(Net.FullStateHeld, borisHoldsIt ? 1 : 0);
+        if (!borisHoldsIt) EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
+        boris.queue.ClearNetQueue();
+    }
 }
 
 // Dave joins the lobby Anna serves. He knows her as its server from the

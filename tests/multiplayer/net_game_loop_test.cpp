@@ -550,6 +550,49 @@ TEST_F(NetLoop, ClientWithoutTheGameLeavesAfterItsFirstWait) {
     }
 }
 
+// Clara served and died before her first state reached Anna. Anna holds no
+// state, yet she does not give up alone: she answers Boris, Clara's successor,
+// with year 0, and takes his word. Either he goes on from the state he holds
+// and Anna plays it, or he holds none either and tells her that the game
+// cannot go on, which she says once.
+TEST_F(NetLoop, ASurvivorWithoutAStateTakesItsSuccessorsWord) {
+    for (bool borisHoldsIt : {true, false}) {
+        SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
+        TPeerPlay clara(nullptr, service);
+        clara.SetGUID(test::kGameGuid);
+        clara.SetProviderName("TCP/IP");
+        clara.OpenSession(false, "loop", "clara");
+        ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+        Game.mGos[3].Player = clara.LocalPlayer()->ID;
+        Game.mGos[3].PlayerName.Assign("clara");
+        PlayMode.GameMode = kNetworkClient;
+        Net.ServerID = clara.LocalPlayer()->ID;  // the lobby's server
+        annaLoop.StartRun();
+        ResetUi();
+        ui.results = {TTurnResult::Quit};
+        std::vector<int> answeredYears;
+        borisScript = [&](const NetQueueItem& item) {
+            if (NetMessageCode(item.Data) == dx_Game_EndOfTurn) AsBoris([&] { SendEndOfTurn(*boris); });
+            if (NetMessageCode(item.Data) != dx_Game_SurvivorAnswer) return;
+            answeredYears.push_back(ReadSurvivorAnswer(item.Data)->year);
+            if (borisHoldsIt)
+                AsBoris([&] { SendKeptFull(*boris, AnnaId(), MakeFullInf(BorisId(), 3), BorisId()); });
+            else
+                SendCannotGoOn(*boris, AnnaId());
+        };
+        clara.Close();
+        SendSuccessorCall(*boris, AnnaId(), 0);
+        RunLoop();
+        EXPECT_EQ(answeredYears, std::vector<int>{0});
+        EXPECT_EQ(Net.ServerID, BorisId());
+        EXPECT_EQ(ui.turnGos, borisHoldsIt ? std::vector<uint8_t>{1} : std::vector<uint8_t>{});
+        EXPECT_EQ(ui.lost, borisHoldsIt ? std::vector<bool>{} : std::vector<bool>{false});
+        Game.mGos[3].Player = 0;
+        borisScript = nullptr;
+        received.clear();
+    }
+}
+
 TEST_F(NetLoop, EndsAtOnceOutsideANetworkGame) {
     PlayMode.GameMode = kLocalGame;
     RunLoop();
