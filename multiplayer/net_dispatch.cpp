@@ -245,9 +245,9 @@ constexpr TNetMessageKind kMessages[] = {
      TakeMapForWaiting},
     {dx_Game_SendInfoForWaiting, "news for a waiting player", ServerToClients, GameServer, Both,
      [] { return InfoForWaitingSize(kMaxWaitingText); }, TakeWaitingInfo},
-    {dx_Game_SuccessorCall, "successor's call", ServerToClients, Successor, Year, ValueSize,
+    {dx_Game_SuccessorCall, "successor's call", ServerToClients, Successor, YearOrItsEnd, ValueSize,
      TakeSuccessorCall},
-    {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, Year,
+    {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, YearOrItsEnd,
      [] { return kSurvivorAnswerSize; }, TakeSurvivorAnswer, SurvivorAnswerState},
     {dx_Game_SurvivorResult, "survivor's result", ClientToServer, Survivor, Year, FullSize,
      TakeSurvivorResult},
@@ -262,9 +262,10 @@ TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {
     return set;
 }
 
-bool TakenInThisStep(TNetSteps steps) {
+bool TakenInThisStep(TNetSteps steps, const TNetYearLoop& loop) {
     if (steps == Both) return true;
     if (steps == Waiting) return Net.GameRunning == 0;
+    if (steps == YearOrItsEnd) return Net.GameRunning != 0 || loop.HoldsAFinishedGame();
     return (steps == Lobby) == (Net.GameRunning == 0);
 }
 
@@ -297,11 +298,13 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
 
 // Whether this peer takes `kind` from the sender now.
 TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
-    if (!TakenInThisStep(kind.steps))
+    if (!TakenInThisStep(kind.steps, d.loop))
         return TRefused{Net.GameRunning ? "not taken while a game runs" : "not taken in the lobby"};
     const bool serving = PlayMode.GameMode == kServer;
     if (kind.direction == ServerToClients && serving) return TRefused{"this peer is the server"};
-    if (kind.direction == ClientToServer && !serving) return TRefused{"this peer is not the server"};
+    // A successor that awaits a survivor's answer may have ended the game already.
+    if (kind.direction == ClientToServer && !serving && !(kind.sender == Survivor && d.loop.AwaitsAnswerOf(d.sender.ID)))
+        return TRefused{"this peer is not the server"};
     return FromItsSender(kind, d);
 }
 

@@ -78,9 +78,6 @@ uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
     return heir;
 }
 
-// The year of the latest result this peer holds; 0 before its first full state.
-uint8_t HeldYear() { return Net.FullStateHeld ? static_cast<uint8_t>(Game.Year) : 0; }
-
 // The others who play a living state in the session, but `gone` and this peer.
 std::set<uint32_t> Survivors(TCustomPeerPlay& peer, uint32_t gone) {
     const uint32_t own = OwnId(peer);
@@ -239,6 +236,22 @@ TNetMessage TNetYearLoop::HeldResult() const {
     return keptResult_;
 }
 
+// The year of the latest result this peer holds: the final one once the game
+// ended here; 0 before its first full state.
+uint8_t TNetYearLoop::HeldYear() const {
+    if (succession_.Ended()) return succession_.EndedYear();
+    return Net.FullStateHeld ? static_cast<uint8_t>(Game.Year) : 0;
+}
+
+// The game is over here with the result this peer holds: it keeps it for a
+// successor of a server that died sending it.
+void TNetYearLoop::EndWithTheFinalResult() {
+    // A client kept the result at the top of the year; the server computed it since.
+    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
+    turnEnded_ = false;
+    succession_.End(static_cast<uint8_t>(Game.Year));
+}
+
 // Entering a year clears the marks; the turns of it this peer holds keep theirs.
 void TNetYearLoop::RestoreHeldTurns() {
     for (const auto& [gos, year] : turnsHeld_)
@@ -288,12 +301,15 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (!GameOver()) return true;
     // The others see the end from the final result.
     if (PlayMode.GameMode == kServer) SendYearResult(peer_, sendUi_);
+    EndWithTheFinalResult();
     return false;
 }
 
 void TNetYearLoop::GameServerLeft(uint32_t playerId) {
-    // A peer whose game is over, or whom the others dropped, takes no part.
-    if (!Net.GameRunning || Net.ExitGame != TExitGame::None || !peer_.Opened()) return;
+    // A peer whose game is over, or whom the others dropped, takes no part; but
+    // one that ended the game with its final result passes that on.
+    if ((!Net.GameRunning && !succession_.Ended()) || Net.ExitGame != TExitGame::None || !peer_.Opened())
+        return;
     if (PlayMode.GameMode == kNetworkClient && playerId == succession_.Server())
         ServerGone(playerId);
     else
@@ -309,6 +325,11 @@ void TNetYearLoop::ServerGone(uint32_t server) {
         GiveStatesToComputer(server);
     }
     const uint32_t heir = HeirOfServer(peer_, server);
+    if (succession_.Ended()) {
+        Carry(succession_.ServerGone(OwnId(peer_), heir, Survivors(peer_, server), HeldYear(),
+                                     std::chrono::steady_clock::now()));
+        return;
+    }
     if (heir == 0) {
         Net.ExitGame = TExitGame::ServerGone;
         return;
@@ -404,7 +425,10 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             GameOver();
             return;
         }
-        if (GameOver()) return;
+        if (GameOver()) {
+            EndWithTheFinalResult();
+            return;
+        }
         MergeTroopTypes(Game.mGos[Game.CurrentGos]);
         queue_.SetAcceptedMessages(LocalTurnMessages);
         PlayMode.TurnShown = 1;

@@ -116,6 +116,8 @@ public:
     // The server's successor still awaits survivors' answers.
     bool ReportsAwaited() const { return succession_.Gathering(); }
     bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
+    // The game ended here with its final result, which a successor's call still gets.
+    bool HoldsAFinishedGame() const { return succession_.Ended(); }
     // The wait for the others ends: every human ended his turn and no survivor's
     // answer is awaited (one silent past kSuccessionBound has left); or a later
     // year arrived.
@@ -140,6 +142,8 @@ private:
     void CannotGoOn();
     TNetMessage HeldResult() const;
     void RestoreHeldTurns();
+    uint8_t HeldYear() const;
+    void EndWithTheFinalResult();
     void KeepYearResult(uint32_t serverId);
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 

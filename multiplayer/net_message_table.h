@@ -37,6 +37,7 @@ enum class TNetSteps : uint8_t {
     YearResult,  // a game runs; held during the own turn and in the lobby
     TurnEnd,     // a game runs; held at the top of a year and in the lobby
     Waiting,     // no game runs here; a peer in the game drops it unnoted
+    YearOrItsEnd,  // a game runs, or this peer holds the final result of the one it played
 };
 
 struct TNetMessageKind {

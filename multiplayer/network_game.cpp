@@ -58,10 +58,8 @@ void TNetworkGame::Closed() {
 void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
-    if (Net.GameRunning)
-        loop_.GameServerLeft(player.ID);
-    else if (player.ID == Net.ServerID)
-        LobbyServerLeft(player.ID);
+    if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
+    if (!Net.GameRunning && player.ID == Net.ServerID) LobbyServerLeft(player.ID);
 }
 
 // Every lobby computes the same successor; he shows the server's page.

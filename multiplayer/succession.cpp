@@ -10,10 +10,26 @@ void TSuccession::Start(uint32_t server) {
     calls_.clear();
 }
 
+void TSuccession::End(uint8_t year) {
+    step_ = TStep::Ended;
+    endedYear_ = year;
+    awaited_.clear();
+    answeredYears_.clear();
+    calls_.clear();
+}
+
 TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
                                            const std::set<uint32_t>& survivors, uint8_t ownYear,
                                            TClock::time_point now) {
     server_ = successor;
+    if (Ended()) {
+        // The successor that ended the game calls the survivors to send them its end.
+        if (successor != self) return {};
+        awaited_ = survivors;
+        TSuccessionActions a;
+        a.call = !survivors.empty();
+        return a;
+    }
     awaited_.clear();
     answeredYears_.clear();
     if (successor != self) {
@@ -38,12 +54,26 @@ TSuccessionActions TSuccession::AnswerCall(uint8_t callerYear, uint8_t ownYear) 
 }
 
 TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_t ownYear) {
+    if (Ended()) {
+        // Whoever succeeds the server learns the end from this peer.
+        TSuccessionActions a;
+        a.answerTo = from;
+        a.answerWithResult = endedYear_ > callerYear;
+        return a;
+    }
     calls_[from] = callerYear;
     if (from != server_ || step_ == TStep::Gathering) return {};
     return AnswerCall(callerYear, ownYear);
 }
 
 TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ownYear) {
+    if (Ended() && awaited_.erase(from)) {
+        // Nobody holds a newer result: the survivor behind gets the end at once.
+        TSuccessionActions a;
+        a.tookOver = true;
+        if (year < endedYear_) a.behind.push_back(from);
+        return a;
+    }
     if (step_ != TStep::Gathering || !awaited_.erase(from)) return {};
     answeredYears_[from] = year;
     return FinishWhenAllAnswered(ownYear);
@@ -52,6 +82,7 @@ TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ow
 TSuccessionActions TSuccession::Left(uint32_t id, uint8_t ownYear) {
     calls_.erase(id);
     answeredYears_.erase(id);
+    if (Ended()) awaited_.erase(id);
     if (step_ != TStep::Gathering || !awaited_.erase(id)) return {};
     return FinishWhenAllAnswered(ownYear);
 }

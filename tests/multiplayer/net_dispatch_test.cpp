@@ -10,6 +10,7 @@
 
 #include "game/game_loop.h"
 #include "game/language_file.h"
+#include "game/seats.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_senders.h"
 #include "multiplayer/network_game.h"
@@ -516,6 +517,41 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
         if (!borisHoldsIt) EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
         boris.queue.ClearNetQueue();
     }
+}
+
+// Clara took the last year's result and ended her game; Anna, the server,
+// died sending it. Clara, her successor by the rule, calls Boris from her
+// lobby and sends the end to him, who is behind.
+TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
+    class : public INetLoopUi {
+        void BeginNetGame() override {}
+        void WaitForYear() override {}
+        TTurnResult PlayTurn() override { return TTurnResult::Next; }
+        void WaitForOthers(const std::vector<std::string>&) override {}
+        void ShowDefeat(uint8_t) override {}
+        bool AskOthersContinue() override { return true; }
+        void GameLost(bool) override { ADD_FAILURE() << "lost"; }
+    } ui;
+    PlayMode.GameMode = kNetworkClient;
+    Net = TNetGame{};
+    Net.ServerID = anna.Id();
+    clara.loop.StartRun();
+    Game.Year = YearCount;  // the final result, taken
+    Net.AcceptFullInf = Net.FullStateHeld = 1;
+    clara.loop.Play(ui);
+    ASSERT_TRUE(clara.loop.HoldsAFinishedGame());
+    EnterNetLobby(clara.queue);
+    boris.queue.SetAcceptedMessages(TNetCodeSet{});
+    GiveStatesToComputer(anna.Id());
+    clara.loop.GameServerLeft(anna.Id());
+    ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall, clara.Id()); }));
+    const TNetMessage behind = MakeSurvivorAnswer(static_cast<uint8_t>(YearCount - 1), false);
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(boris.Id(), behind), clara.loop, clara.lobby);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SendFull, clara.Id()); }));
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ExitGame, TExitGame::None);
 }
 
 // Dave joins the lobby Anna serves. He knows her as its server from the

@@ -407,6 +407,44 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
     ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 2; }));
 }
 
+// Anna took the last year's result and her game ended; she is back in the
+// lobby. The server died while sending that result, and its successor, who
+// did not get it, calls her: she still answers, with the final result, so
+// that the successor ends the game as she did.
+TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
+    Game.Year = YearCount - 1;
+    BeginClientRun({TTurnResult::Pass});
+    borisScript = [&](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) != dx_Game_EndOfTurn) return;
+        AsBoris([&] {
+            const GameState before = Game;
+            ++Game.Year;  // the last year, as the server computed it
+            Game.mGos[3].Peasants += 777;
+            SendFull(*boris, sendUi);
+            Game = before;
+        });
+    };
+    RunLoop();
+    ASSERT_EQ(Game.Year, YearCount);
+    EnterNetLobby(annaQueue);
+    std::vector<uint32_t> answer;
+    TNetMessage finalResult;
+    borisScript = [&](const NetQueueItem& item) {
+        answer.push_back(NetMessageCode(item.Data));
+        if (answer.back() == dx_Game_SurvivorResult) finalResult = item.Data;
+        if (answer.back() == dx_Game_SurvivorAnswer) answer.push_back(ReadSurvivorAnswer(item.Data)->year);
+    };
+    SendSuccessorCall(*boris, AnnaId(), static_cast<uint8_t>(YearCount - 1));
+    ASSERT_TRUE(test::WaitFor([&] { return answer.size() >= 3; }));
+    EXPECT_EQ(answer, (std::vector<uint32_t>{dx_Game_SurvivorResult, dx_Game_SurvivorAnswer,
+                                             static_cast<uint32_t>(YearCount)}));
+    auto full = ReadFullInf(finalResult, dx_Game_SurvivorResult);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->state.Year, YearCount);
+    EXPECT_EQ(full->state.mGos[3].Peasants, Game.mGos[3].Peasants);
+    borisScript = nullptr;
+}
+
 // The server's first state can reach a client before its lobby has seen that
 // everyone is ready: the lobby holds it and the client plays that year. While
 // not everyone is ready, a year's traffic is a leftover and is dropped.
