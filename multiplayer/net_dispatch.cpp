@@ -303,7 +303,8 @@ TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
     const bool serving = PlayMode.GameMode == kServer;
     if (kind.direction == ServerToClients && serving) return TRefused{"this peer is the server"};
     // A successor that awaits a survivor's answer may have ended the game already.
-    if (kind.direction == ClientToServer && !serving && !(kind.sender == Survivor && d.loop.AwaitsAnswerOf(d.sender.ID)))
+    if (kind.direction == ClientToServer && !serving &&
+        !(kind.sender == Survivor && d.loop.AwaitsAnswerOf(d.sender.ID)))
         return TRefused{"this peer is not the server"};
     return FromItsSender(kind, d);
 }

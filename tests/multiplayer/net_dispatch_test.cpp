@@ -508,8 +508,8 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
         ASSERT_TRUE(clara.loop.ReportsAwaited());
         ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall); }));
         if (borisHoldsIt) DispatchNetMessage(Item(boris.Id(), borissState), clara.loop, clara.lobby);
-        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(borisHoldsIt ? Game.Year : 0, false)), clara.loop,
-                           clara.lobby);
+        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(borisHoldsIt ? Game.Year : 0, false)),
+                           clara.loop, clara.lobby);
         EXPECT_FALSE(clara.loop.ReportsAwaited());
         EXPECT_EQ(Net.ExitGame, borisHoldsIt ? TExitGame::None : TExitGame::ServerGone);
         EXPECT_EQ(PlayMode.GameMode, borisHoldsIt ? kServer : kNetworkClient);

@@ -295,28 +295,28 @@ std::vector<std::set<uint32_t>> Subsets(const std::vector<uint32_t>& items) {
 TEST(Succession, EveryDeathOfTheServerAndOfItsSuccessorEndsInOneGame) {
     int cases = 0;
     for (int deathYear : {3, kLastYear})
-    for (int n = 2; n <= 4; ++n) {
-        std::vector<uint32_t> clients;
-        for (uint32_t id = 2; id <= static_cast<uint32_t>(n); ++id) clients.push_back(id);
-        for (const auto& got : Subsets(clients)) {
-            for (const auto& played : Subsets({got.begin(), got.end()})) {
-                for (bool late : {false, true}) {
-                    Case c{deathYear, n, got, played, late};
-                    // Undisturbed, then the successor dies after each of its steps.
-                    const int steps = Model(c).Run();
-                    for (int d = -1; d <= steps; ++d) {
-                        c.successorDiesAt = d;
-                        SCOPED_TRACE(c.Describe());
-                        Model model(c);
-                        model.Run();
-                        model.ExpectOneGamePlayedToTheEnd();
-                        ++cases;
-                        if (HasFailure()) return;
+        for (int n = 2; n <= 4; ++n) {
+            std::vector<uint32_t> clients;
+            for (uint32_t id = 2; id <= static_cast<uint32_t>(n); ++id) clients.push_back(id);
+            for (const auto& got : Subsets(clients)) {
+                for (const auto& played : Subsets({got.begin(), got.end()})) {
+                    for (bool late : {false, true}) {
+                        Case c{deathYear, n, got, played, late};
+                        // Undisturbed, then the successor dies after each of its steps.
+                        const int steps = Model(c).Run();
+                        for (int d = -1; d <= steps; ++d) {
+                            c.successorDiesAt = d;
+                            SCOPED_TRACE(c.Describe());
+                            Model model(c);
+                            model.Run();
+                            model.ExpectOneGamePlayedToTheEnd();
+                            ++cases;
+                            if (HasFailure()) return;
+                        }
                     }
                 }
             }
         }
-    }
     EXPECT_GT(cases, 0);
 }
 
