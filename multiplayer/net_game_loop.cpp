@@ -249,8 +249,10 @@ void TNetYearLoop::EndWithTheFinalResult() {
     // A client kept the result at the top of the year; the server computed it since.
     if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
     turnEnded_ = false;
-    succession_.End(static_cast<uint8_t>(Game.Year));
+    succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
 }
+
+bool TNetYearLoop::EndSettled() const { return succession_.EndSettled(OwnId(peer_)); }
 
 // Entering a year clears the marks; the turns of it this peer holds keep theirs.
 void TNetYearLoop::RestoreHeldTurns() {

@@ -118,6 +118,9 @@ public:
     bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
     // The game ended here with its final result, which a successor's call still gets.
     bool HoldsAFinishedGame() const { return succession_.Ended(); }
+    // ... and no successor can need it any more: this peer served the end, or
+    // the server has gone and its successor got the end, or gave it.
+    bool EndSettled() const;
     // The wait for the others ends: every human ended his turn and no survivor's
     // answer is awaited (one silent past kSuccessionBound has left); or a later
     // year arrived.

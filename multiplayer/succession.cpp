@@ -10,12 +10,29 @@ void TSuccession::Start(uint32_t server) {
     calls_.clear();
 }
 
-void TSuccession::End(uint8_t year) {
+void TSuccession::End(uint8_t year, bool served) {
     step_ = TStep::Ended;
     endedYear_ = year;
+    servedTheEnd_ = served;
+    serverGoneSinceEnd_ = false;
+    answeredSinceEnd_.clear();
     awaited_.clear();
     answeredYears_.clear();
-    calls_.clear();
+}
+
+// Whoever succeeds the server learns the end from this peer.
+TSuccessionActions TSuccession::AnswerWithTheEnd(uint32_t caller, uint8_t callerYear) {
+    answeredSinceEnd_.insert(caller);
+    TSuccessionActions a;
+    a.answerTo = caller;
+    a.answerWithResult = endedYear_ > callerYear;
+    return a;
+}
+
+bool TSuccession::EndSettled(uint32_t self) const {
+    if (!Ended() || !awaited_.empty()) return false;
+    return servedTheEnd_ ||
+           (serverGoneSinceEnd_ && (server_ == 0 || server_ == self || answeredSinceEnd_.contains(server_)));
 }
 
 TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
@@ -23,8 +40,13 @@ TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
                                            TClock::time_point now) {
     server_ = successor;
     if (Ended()) {
+        serverGoneSinceEnd_ = true;
+        if (successor != self) {
+            // Its call may have come before this peer ended.
+            auto call = calls_.find(successor);
+            return call == calls_.end() ? TSuccessionActions{} : AnswerWithTheEnd(successor, call->second);
+        }
         // The successor that ended the game calls the survivors to send them its end.
-        if (successor != self) return {};
         awaited_ = survivors;
         TSuccessionActions a;
         a.call = !survivors.empty();
@@ -54,13 +76,7 @@ TSuccessionActions TSuccession::AnswerCall(uint8_t callerYear, uint8_t ownYear) 
 }
 
 TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_t ownYear) {
-    if (Ended()) {
-        // Whoever succeeds the server learns the end from this peer.
-        TSuccessionActions a;
-        a.answerTo = from;
-        a.answerWithResult = endedYear_ > callerYear;
-        return a;
-    }
+    if (Ended()) return AnswerWithTheEnd(from, callerYear);
     calls_[from] = callerYear;
     if (from != server_ || step_ == TStep::Gathering) return {};
     return AnswerCall(callerYear, ownYear);

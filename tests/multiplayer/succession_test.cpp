@@ -55,7 +55,7 @@ struct Peer {
     bool Serving() const { return machine.Server() == id && machine.Step() == TSuccession::TStep::Following; }
     // The game ended here with the final result: it only answers calls.
     void EndAtTheLastYear() {
-        if (year == kLastYear && !machine.Gathering() && !machine.Ended()) machine.End(kLastYear);
+        if (year == kLastYear && !machine.Gathering() && !machine.Ended()) machine.End(kLastYear, false);
     }
 };
 
@@ -356,6 +356,29 @@ TEST(Succession, ASurvivorAnswersOnlyItsSuccessorsCall) {
         EXPECT_EQ(a.answerTo, t.answerTo);
         if (t.answerTo != 0) EXPECT_TRUE(a.answerWithResult);  // its year 5 is newer than the caller's 4
     }
+}
+
+// A peer whose game ended gives its end to the successor, also when the call
+// came before it ended, and is free to go once the successor has it; one that
+// served the end is free at once.
+TEST(Succession, APeerThatEndedGivesTheEndToItsSuccessor) {
+    for (bool callFirst : {true, false}) {
+        SCOPED_TRACE(callFirst ? "call, then the end" : "end, then the call");
+        TSuccession s(kBound);
+        s.Start(1);
+        if (callFirst) EXPECT_EQ(s.Called(4, 5, 5).answerTo, 0u);
+        s.End(6, false);
+        EXPECT_FALSE(s.EndSettled(2));
+        TSuccessionActions a = s.ServerGone(2, 4, {3, 4}, 6, {});
+        if (!callFirst) a = s.Called(4, 5, 6);
+        EXPECT_EQ(a.answerTo, 4u);
+        EXPECT_TRUE(a.answerWithResult);
+        EXPECT_TRUE(s.EndSettled(2));
+    }
+    TSuccession served(kBound);
+    served.Start(1);
+    served.End(6, true);
+    EXPECT_TRUE(served.EndSettled(1));
 }
 
 }  // namespace
