@@ -26,6 +26,7 @@ enum : uint32_t {
     dx_Game_SuccessorCall = 18,   // the server's successor asks the survivors what they hold
     dx_Game_SurvivorAnswer = 19,  // a survivor's year and turn, to the successor
     dx_Game_SurvivorResult = 20,  // a survivor's result, newer than the successor's
+    dx_Game_CannotGoOn = 21,      // the successor tells the survivors that the game cannot go on
     dx_Compressed = 1000,         // the envelope of a compressed message
 };
 

@@ -182,11 +182,18 @@ TChecked<> TakeSurvivorAnswer(TNetDelivery& d) {
     return {};
 }
 
-// A survivor's result newer than this successor's own: it goes on from there.
+// A survivor's result newer than this successor's own, or the first it holds:
+// it goes on from there.
 TChecked<> TakeSurvivorResult(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
     if (!full) return full.Refusal();
-    if (full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
+    if (!Net.FullStateHeld || full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
+    return {};
+}
+
+// The successor found nothing to go on from: every survivor ends alike.
+TChecked<> TakeCannotGoOn(TNetDelivery&) {
+    Net.ExitGame = TExitGame::ServerGone;
     return {};
 }
 
@@ -238,12 +245,14 @@ constexpr TNetMessageKind kMessages[] = {
      TakeMapForWaiting},
     {dx_Game_SendInfoForWaiting, "news for a waiting player", ServerToClients, GameServer, Both,
      [] { return InfoForWaitingSize(kMaxWaitingText); }, TakeWaitingInfo},
-    {dx_Game_SuccessorCall, "successor's call", ServerToClients, Successor, Year, ValueSize,
+    {dx_Game_SuccessorCall, "successor's call", ServerToClients, Successor, YearOrItsEnd, ValueSize,
      TakeSuccessorCall},
-    {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, Year,
+    {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, YearOrItsEnd,
      [] { return kSurvivorAnswerSize; }, TakeSurvivorAnswer, SurvivorAnswerState},
     {dx_Game_SurvivorResult, "survivor's result", ClientToServer, Survivor, Year, FullSize,
      TakeSurvivorResult},
+    {dx_Game_CannotGoOn, "the game cannot go on", ServerToClients, GameServer, Year, ValueSize,
+     TakeCannotGoOn},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {
@@ -253,9 +262,10 @@ TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {
     return set;
 }
 
-bool TakenInThisStep(TNetSteps steps) {
+bool TakenInThisStep(TNetSteps steps, const TNetYearLoop& loop) {
     if (steps == Both) return true;
     if (steps == Waiting) return Net.GameRunning == 0;
+    if (steps == YearOrItsEnd) return Net.GameRunning != 0 || loop.HoldsAFinishedGame();
     return (steps == Lobby) == (Net.GameRunning == 0);
 }
 
@@ -267,8 +277,6 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
             if (from != Net.ServerID) return TRefused{"the sender is not the game's server"};
             break;
         case LobbyServer:
-            // A newcomer knows no lobby server yet: it takes the first who acts as one.
-            if (Net.ServerID == 0) Net.ServerID = from;
             if (from != Net.ServerID) return TRefused{"the sender is not the lobby's server"};
             break;
         case Successor:
@@ -290,11 +298,14 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
 
 // Whether this peer takes `kind` from the sender now.
 TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
-    if (!TakenInThisStep(kind.steps))
+    if (!TakenInThisStep(kind.steps, d.loop))
         return TRefused{Net.GameRunning ? "not taken while a game runs" : "not taken in the lobby"};
     const bool serving = PlayMode.GameMode == kServer;
     if (kind.direction == ServerToClients && serving) return TRefused{"this peer is the server"};
-    if (kind.direction == ClientToServer && !serving) return TRefused{"this peer is not the server"};
+    // A successor that awaits a survivor's answer may have ended the game already.
+    if (kind.direction == ClientToServer && !serving &&
+        !(kind.sender == Survivor && d.loop.AwaitsAnswerOf(d.sender.ID)))
+        return TRefused{"this peer is not the server"};
     return FromItsSender(kind, d);
 }
 

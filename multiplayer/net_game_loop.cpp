@@ -78,6 +78,18 @@ uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
     return heir;
 }
 
+// The others who play a living state in the session, but `gone` and this peer.
+std::set<uint32_t> Survivors(TCustomPeerPlay& peer, uint32_t gone) {
+    const uint32_t own = OwnId(peer);
+    std::set<uint32_t> survivors;
+    for (int i = 1; i <= Game.GosCount; ++i) {
+        const uint32_t id = Game.mGos[i].Player;
+        if (IsHuman(Game.mGos[i]) && id != own && id != gone && peer.Players().IndexOf(id) >= 0)
+            survivors.insert(id);
+    }
+    return survivors;
+}
+
 // False when the game is over for this peer; a game that cannot go on says so
 // once. A peer holding a result in which the game is over ends with it, as every
 // other peer does, whatever the session did after.
@@ -145,7 +157,7 @@ uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone) {
 
 bool YearArrived() { return Net.AcceptHalfInf == 1 || Net.AcceptFullInf == 1; }
 
-bool ClientWaitDone() { return YearArrived() || PlayMode.GameMode == kServer; }
+bool ClientWaitDone() { return YearArrived() || (PlayMode.GameMode == kServer && Net.FullStateHeld); }
 
 bool YearResultWaiting(const TNetQueue& queue) {
     return PlayMode.GameMode == kNetworkClient && queue.Holds(dx_Game_SendFull);
@@ -202,12 +214,14 @@ bool TNetYearLoop::NoResultCanCome() const {
     return peer_.Players().IndexOf(Net.ServerID) < 0 && !queue_.Holds(dx_Game_SendFull, Net.ServerID);
 }
 
-void TNetYearLoop::LoseTheGameWhenNoResultCanCome() const {
+void TNetYearLoop::LoseTheGameWhenNoResultCanCome() {
+    // A successor without a state of its own waits here for the survivors' answers.
+    Carry(succession_.Tick(std::chrono::steady_clock::now(), HeldYear()));
     if (NoResultCanCome()) Net.ExitGame = TExitGame::ServerGone;
 }
 
 bool TNetYearLoop::OthersWaitDone() {
-    Carry(succession_.Tick(std::chrono::steady_clock::now(), Game.Year));
+    Carry(succession_.Tick(std::chrono::steady_clock::now(), HeldYear()));
     if (PlayMode.GameMode == kServer && YearArrived()) return true;
     return (AllHumansFinished() && !ReportsAwaited()) || YearResultWaiting(queue_);
 }
@@ -221,6 +235,24 @@ TNetMessage TNetYearLoop::HeldResult() const {
     if (YearArrived()) return MakeFullInf(Net.ServerID, static_cast<uint8_t>(PlayMode.TurnMinutes));
     return keptResult_;
 }
+
+// The year of the latest result this peer holds: the final one once the game
+// ended here; 0 before its first full state.
+uint8_t TNetYearLoop::HeldYear() const {
+    if (succession_.Ended()) return succession_.EndedYear();
+    return Net.FullStateHeld ? static_cast<uint8_t>(Game.Year) : 0;
+}
+
+// The game is over here with the result this peer holds: it keeps it for a
+// successor of a server that died sending it.
+void TNetYearLoop::EndWithTheFinalResult() {
+    // A client kept the result at the top of the year; the server computed it since.
+    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
+    turnEnded_ = false;
+    succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
+}
+
+bool TNetYearLoop::EndSettled() const { return succession_.EndSettled(OwnId(peer_)); }
 
 // Entering a year clears the marks; the turns of it this peer holds keep theirs.
 void TNetYearLoop::RestoreHeldTurns() {
@@ -271,16 +303,19 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (!GameOver()) return true;
     // The others see the end from the final result.
     if (PlayMode.GameMode == kServer) SendYearResult(peer_, sendUi_);
+    EndWithTheFinalResult();
     return false;
 }
 
 void TNetYearLoop::GameServerLeft(uint32_t playerId) {
-    // A peer whose game is over, or whom the others dropped, takes no part.
-    if (!Net.GameRunning || Net.ExitGame != TExitGame::None || !peer_.Opened()) return;
+    // A peer whose game is over, or whom the others dropped, takes no part; but
+    // one that ended the game with its final result passes that on.
+    if ((!Net.GameRunning && !succession_.Ended()) || Net.ExitGame != TExitGame::None || !peer_.Opened())
+        return;
     if (PlayMode.GameMode == kNetworkClient && playerId == succession_.Server())
         ServerGone(playerId);
     else
-        Carry(succession_.Left(playerId, Game.Year));
+        Carry(succession_.Left(playerId, HeldYear()));
 }
 
 // The server, or the successor this peer awaited or followed, is gone. Its
@@ -292,18 +327,17 @@ void TNetYearLoop::ServerGone(uint32_t server) {
         GiveStatesToComputer(server);
     }
     const uint32_t heir = HeirOfServer(peer_, server);
-    if (Net.FullStateHeld == 0 || heir == 0) {
+    if (succession_.Ended()) {
+        Carry(succession_.ServerGone(OwnId(peer_), heir, Survivors(peer_, server), HeldYear(),
+                                     std::chrono::steady_clock::now()));
+        return;
+    }
+    if (heir == 0) {
         Net.ExitGame = TExitGame::ServerGone;
         return;
     }
     Net.ServerID = heir;
     const uint32_t own = OwnId(peer_);
-    std::set<uint32_t> survivors;
-    for (int i = 1; i <= Game.GosCount; ++i) {
-        const uint32_t id = Game.mGos[i].Player;
-        if (IsHuman(Game.mGos[i]) && id != own && id != server && peer_.Players().IndexOf(id) >= 0)
-            survivors.insert(id);
-    }
     if (heir == own) {
         // A client's marks of the others came without their turns: the answers bring both.
         PlayMode.GameMode = kServer;
@@ -312,29 +346,42 @@ void TNetYearLoop::ServerGone(uint32_t server) {
         if (OnTookOver) OnTookOver();
     }
     awaitingSince_ = std::chrono::steady_clock::now();
-    Carry(succession_.ServerGone(own, heir, survivors, Game.Year, awaitingSince_));
+    Carry(succession_.ServerGone(own, heir, Survivors(peer_, server), HeldYear(), awaitingSince_));
 }
 
 void TNetYearLoop::SuccessorCalled(uint32_t from, uint8_t year) {
-    Carry(succession_.Called(from, year, Game.Year));
+    Carry(succession_.Called(from, year, HeldYear()));
 }
 
 void TNetYearLoop::SurvivorAnswered(uint32_t from, uint8_t year) {
-    Carry(succession_.Answered(from, year, Game.Year));
+    Carry(succession_.Answered(from, year, HeldYear()));
 }
 
 // Sends what the succession step says.
 void TNetYearLoop::Carry(const TSuccessionActions& a) {
     if (a.call)
-        for (uint32_t id : succession_.Awaited()) SendSuccessorCall(peer_, id, Game.Year);
+        for (uint32_t id : succession_.Awaited()) SendSuccessorCall(peer_, id, HeldYear());
     if (a.answerTo != 0) {
         if (a.answerWithResult) SendSurvivorResult(peer_, a.answerTo, HeldResult());
-        SendSurvivorAnswer(peer_, a.answerTo, Game.Year, turnEnded_ && !YearArrived());
+        SendSurvivorAnswer(peer_, a.answerTo, HeldYear(), turnEnded_ && !YearArrived());
     }
-    if (a.tookOver && !a.behind.empty()) {
+    if (!a.tookOver) return;
+    if (!Net.FullStateHeld) {
+        CannotGoOn();
+        return;
+    }
+    if (!a.behind.empty()) {
         const TNetMessage result = HeldResult();
         for (uint32_t id : a.behind) SendKeptFull(peer_, id, result, OwnId(peer_));
     }
+}
+
+// Neither this successor nor any survivor holds a state of the game: they are
+// all told together that it cannot go on.
+void TNetYearLoop::CannotGoOn() {
+    for (uint32_t id : Survivors(peer_, 0)) SendCannotGoOn(peer_, id);
+    PlayMode.GameMode = kNetworkClient;
+    Net.ExitGame = TExitGame::ServerGone;
 }
 
 void TNetYearLoop::Play(INetLoopUi& ui) {
@@ -380,7 +427,10 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             GameOver();
             return;
         }
-        if (GameOver()) return;
+        if (GameOver()) {
+            EndWithTheFinalResult();
+            return;
+        }
         MergeTroopTypes(Game.CurrentGos);
         queue_.SetAcceptedMessages(LocalTurnMessages);
         PlayMode.TurnShown = 1;

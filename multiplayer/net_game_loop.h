@@ -47,7 +47,8 @@ constexpr std::chrono::seconds kSuccessionBound{20};
 // The successor of the lobby's server `gone`: the latest of the others to join
 // (the one with the highest id, whom the session makes its host); 0 when none.
 uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone);
-// A client's wait for the year ends: the year arrived, or this peer became the server.
+// A client's wait for the year ends: the year arrived, or this peer became the
+// server of a game whose state it holds.
 bool ClientWaitDone();
 // A client's wait for the others ends early: the next year's result is already
 // queued, so every human ended his turn.
@@ -110,11 +111,16 @@ public:
     // the session; or it awaited its successor's call longer than kSuccessionBound.
     bool NoResultCanCome() const;
     // Then the game cannot go on: Net.ExitGame := TExitGame::ServerGone. The waits for the
-    // year call it as they wait.
-    void LoseTheGameWhenNoResultCanCome() const;
+    // year call it as they wait; the succession's bound passes there too.
+    void LoseTheGameWhenNoResultCanCome();
     // The server's successor still awaits survivors' answers.
     bool ReportsAwaited() const { return succession_.Gathering(); }
     bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
+    // The game ended here with its final result, which a successor's call still gets.
+    bool HoldsAFinishedGame() const { return succession_.Ended(); }
+    // ... and no successor can need it any more: this peer served the end, or
+    // the server has gone and its successor got the end, or gave it.
+    bool EndSettled() const;
     // The wait for the others ends: every human ended his turn and no survivor's
     // answer is awaited (one silent past kSuccessionBound has left); or a later
     // year arrived.
@@ -123,8 +129,9 @@ public:
     // A player left the game or the session (his states are the computer's
     // already). When the game's server is gone (it died, or left with the
     // hand-over), the succession step begins (succession.h): every peer computes
-    // the same successor, HeirOfServer. Without a full state held, or nobody to
-    // succeed, Net.ExitGame := TExitGame::ServerGone.
+    // the same successor, HeirOfServer. With nobody to succeed, Net.ExitGame :=
+    // TExitGame::ServerGone. A successor that ends the step holding no full state
+    // (nor did any survivor) tells every survivor that the game cannot go on.
     void GameServerLeft(uint32_t playerId);
     // The player of `senderId`'s state ended his turn of this year; a server holds it.
     void TurnEnded(uint32_t senderId);
@@ -135,8 +142,11 @@ public:
 private:
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);
+    void CannotGoOn();
     TNetMessage HeldResult() const;
     void RestoreHeldTurns();
+    uint8_t HeldYear() const;
+    void EndWithTheFinalResult();
     void KeepYearResult(uint32_t serverId);
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 

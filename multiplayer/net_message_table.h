@@ -34,9 +34,10 @@ enum class TNetSteps : uint8_t {
     Lobby,  // no game runs here
     Year,   // a game runs here
     Both,
-    YearResult,  // a game runs; held during the own turn and in the lobby
-    TurnEnd,     // a game runs; held at the top of a year and in the lobby
-    Waiting,     // no game runs here; a peer in the game drops it unnoted
+    YearResult,    // a game runs; held during the own turn and in the lobby
+    TurnEnd,       // a game runs; held at the top of a year and in the lobby
+    Waiting,       // no game runs here; a peer in the game drops it unnoted
+    YearOrItsEnd,  // a game runs, or this peer holds the final result of the one it played
 };
 
 struct TNetMessageKind {

@@ -41,7 +41,7 @@ size_t ChatMessageSize(size_t textLength);
 size_t InfoForWaitingSize(size_t textLength);
 
 // dx_Connect_Flag, _TurnDelay, _LoadGame, _ServerRight, dx_Game_EndOfTurn, _Exit,
-// _CloseAll: the code and one value byte.
+// _CloseAll, _SuccessorCall, _CannotGoOn: the code and one value byte.
 TNetMessage MakeValueMessage(uint32_t code, uint8_t value);
 TChecked<uint8_t> ReadValueMessage(const TNetMessage& m);
 

@@ -120,6 +120,10 @@ void SendSuccessorCall(TCustomPeerPlay& peer, uint32_t to, uint8_t year) {
     SendTo(peer, to, MakeValueMessage(dx_Game_SuccessorCall, year));
 }
 
+void SendCannotGoOn(TCustomPeerPlay& peer, uint32_t to) {
+    SendTo(peer, to, MakeValueMessage(dx_Game_CannotGoOn, 1));
+}
+
 void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool played) {
     SendTo(peer, to, MakeSurvivorAnswer(year, played));
 }

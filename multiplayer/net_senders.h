@@ -46,6 +46,8 @@ void SendInfoForWaiting(TCustomPeerPlay& peer);
 void SendSuccessorCall(TCustomPeerPlay& peer, uint32_t to, uint8_t year);
 void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool played);
 void SendSurvivorResult(TCustomPeerPlay& peer, uint32_t to, TNetMessage full);
+// The successor holds no state to go on from: the game ends for the survivor `to`.
+void SendCannotGoOn(TCustomPeerPlay& peer, uint32_t to);
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui);
 // The end-of-turn mark carries the year of the turn.
 void SendEndOfTurn(TCustomPeerPlay& peer);

@@ -45,8 +45,8 @@ void TNetworkGame::Opened() {
     Net.ServerLost = 0;
     const bool alone = peer_->Players().Count() == 1;
     PlayMode.GameMode = alone ? kServer : kNetworkClient;
-    // A newcomer learns the lobby's server from the first who acts as one.
-    Net.ServerID = alone && peer_->LocalPlayer() ? peer_->LocalPlayer()->ID : 0;
+    // The lobby's server is the session's host: a newcomer learns it with the roster.
+    Net.ServerID = peer_->OpeningHostID();
     session_.SessionOpened();
 }
 
@@ -58,10 +58,8 @@ void TNetworkGame::Closed() {
 void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
-    if (Net.GameRunning)
-        loop_.GameServerLeft(player.ID);
-    else if (player.ID == Net.ServerID)
-        LobbyServerLeft(player.ID);
+    if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
+    if (!Net.GameRunning && player.ID == Net.ServerID) LobbyServerLeft(player.ID);
 }
 
 // Every lobby computes the same successor; he shows the server's page.

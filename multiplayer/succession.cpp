@@ -10,10 +10,48 @@ void TSuccession::Start(uint32_t server) {
     calls_.clear();
 }
 
+void TSuccession::End(uint8_t year, bool served) {
+    step_ = TStep::Ended;
+    endedYear_ = year;
+    servedTheEnd_ = served;
+    serverGoneSinceEnd_ = false;
+    answeredSinceEnd_.clear();
+    awaited_.clear();
+    answeredYears_.clear();
+}
+
+// Whoever succeeds the server learns the end from this peer.
+TSuccessionActions TSuccession::AnswerWithTheEnd(uint32_t caller, uint8_t callerYear) {
+    answeredSinceEnd_.insert(caller);
+    TSuccessionActions a;
+    a.answerTo = caller;
+    a.answerWithResult = endedYear_ > callerYear;
+    return a;
+}
+
+bool TSuccession::EndSettled(uint32_t self) const {
+    if (!Ended() || !awaited_.empty()) return false;
+    return servedTheEnd_ ||
+           (serverGoneSinceEnd_ && (server_ == 0 || server_ == self || answeredSinceEnd_.contains(server_)));
+}
+
 TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
                                            const std::set<uint32_t>& survivors, uint8_t ownYear,
                                            TClock::time_point now) {
     server_ = successor;
+    if (Ended()) {
+        serverGoneSinceEnd_ = true;
+        if (successor != self) {
+            // Its call may have come before this peer ended.
+            auto call = calls_.find(successor);
+            return call == calls_.end() ? TSuccessionActions{} : AnswerWithTheEnd(successor, call->second);
+        }
+        // The successor that ended the game calls the survivors to send them its end.
+        awaited_ = survivors;
+        TSuccessionActions a;
+        a.call = !survivors.empty();
+        return a;
+    }
     awaited_.clear();
     answeredYears_.clear();
     if (successor != self) {
@@ -38,12 +76,20 @@ TSuccessionActions TSuccession::AnswerCall(uint8_t callerYear, uint8_t ownYear) 
 }
 
 TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_t ownYear) {
+    if (Ended()) return AnswerWithTheEnd(from, callerYear);
     calls_[from] = callerYear;
     if (from != server_ || step_ == TStep::Gathering) return {};
     return AnswerCall(callerYear, ownYear);
 }
 
 TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ownYear) {
+    if (Ended() && awaited_.erase(from)) {
+        // Nobody holds a newer result: the survivor behind gets the end at once.
+        TSuccessionActions a;
+        a.tookOver = true;
+        if (year < endedYear_) a.behind.push_back(from);
+        return a;
+    }
     if (step_ != TStep::Gathering || !awaited_.erase(from)) return {};
     answeredYears_[from] = year;
     return FinishWhenAllAnswered(ownYear);
@@ -52,6 +98,7 @@ TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ow
 TSuccessionActions TSuccession::Left(uint32_t id, uint8_t ownYear) {
     calls_.erase(id);
     answeredYears_.erase(id);
+    if (Ended()) awaited_.erase(id);
     if (step_ != TStep::Gathering || !awaited_.erase(id)) return {};
     return FinishWhenAllAnswered(ownYear);
 }

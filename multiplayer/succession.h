@@ -36,6 +36,7 @@ public:
         Following,     // a known server serves, or this peer does
         AwaitingCall,  // the server is gone; this peer awaits its successor's call
         Gathering,     // this peer is the successor; it awaits the survivors' answers
+        Ended,         // this peer holds the final result; it gives it to any successor's call
     };
 
     // How long a successor waits for the survivors' answers.
@@ -47,13 +48,24 @@ public:
     TStep Step() const { return step_; }
     bool Gathering() const { return step_ == TStep::Gathering; }
     // The successor this peer awaits or follows took the role after the server was gone.
-    bool Succeeding() const { return step_ != TStep::Following; }
+    bool Succeeding() const { return step_ == TStep::AwaitingCall || step_ == TStep::Gathering; }
 
     // The server (or the successor awaited) is gone. `successor` is the rule's
     // choice among those still in the game; `survivors` are the others who play
     // a living state, this peer left out.
     TSuccessionActions ServerGone(uint32_t self, uint32_t successor, const std::set<uint32_t>& survivors,
                                   uint8_t ownYear, TClock::time_point now);
+    // The game ended here with the final result of `year`, which this peer keeps
+    // for a successor of a server that died sending it. Should it be that
+    // successor itself, it calls the survivors and sends the end to those behind.
+    // `served`: this peer computed the end as the server.
+    void End(uint8_t year, bool served);
+    bool Ended() const { return step_ == TStep::Ended; }
+    uint8_t EndedYear() const { return endedYear_; }
+    // Ended as the server, or the server has gone since and its successor got
+    // the end or is `self` and gave it to every survivor: nobody needs this
+    // peer's end any more.
+    bool EndSettled(uint32_t self) const;
     // A successor's call with the year it holds; `ownYear` is this peer's.
     TSuccessionActions Called(uint32_t from, uint8_t callerYear, uint8_t ownYear);
     // A survivor's answer: the year of its latest result (its newer result, and
@@ -68,6 +80,7 @@ public:
 
 private:
     TSuccessionActions AnswerCall(uint8_t callerYear, uint8_t ownYear);
+    TSuccessionActions AnswerWithTheEnd(uint32_t caller, uint8_t callerYear);
     TSuccessionActions FinishWhenAllAnswered(uint8_t ownYear);
 
     std::chrono::milliseconds bound_;
@@ -76,6 +89,10 @@ private:
     std::set<uint32_t> awaited_;
     std::map<uint32_t, uint8_t> answeredYears_;
     TClock::time_point deadline_{};
+    uint8_t endedYear_ = 0;
+    bool servedTheEnd_ = false;
+    bool serverGoneSinceEnd_ = false;
+    std::set<uint32_t> answeredSinceEnd_;  // callers this peer gave its end
     // Calls taken before this peer knew the server gone: caller and year.
     std::map<uint32_t, uint8_t> calls_;
 };

@@ -41,11 +41,19 @@ bool EnumSessionsCallback(const DPSESSIONDESC2* desc, uint32_t*, uint32_t flags,
     return true;
 }
 
-bool EnumPlayersCallback(DPID id, uint32_t, const DPNAME* name, uint32_t, void* context) {
-    TPeerPlayPlayer& player = static_cast<TPeerPlayPlayers*>(context)->Add();
+// The remote players as the session lists them, and which one is on its host.
+struct TRoster {
+    TPeerPlayPlayers& players;
+    uint32_t host = 0;
+};
+
+bool EnumPlayersCallback(DPID id, uint32_t, const DPNAME* name, uint32_t flags, void* context) {
+    auto& roster = *static_cast<TRoster*>(context);
+    TPeerPlayPlayer& player = roster.players.Add();
     player.ID = id;
     player.Remote = true;
     if (name && name->lpszShortNameA) player.Name = name->lpszShortNameA;
+    if (flags & DPPLAYER_SESSIONHOST) roster.host = id;
     return true;
 }
 
@@ -332,8 +340,10 @@ void TCustomPeerPlay::BeginSession(const std::string& playerName) {
         if (!DirectPlay_ ||
             DirectPlay_->CreatePlayer(&LocalPlayer_->ID, &name, RecvEvent_.get(), nullptr, 0, 0) != DP_OK)
             Raise(SCannotOpen, {SessionName_});
-        DirectPlay_->EnumPlayers(nullptr, EnumPlayersCallback, &Players_, DPENUMPLAYERS_REMOTE);
+        TRoster roster{Players_};
+        DirectPlay_->EnumPlayers(nullptr, EnumPlayersCallback, &roster, DPENUMPLAYERS_REMOTE);
         IsHost_ = Players_.Count() == 1;
+        OpeningHostID_ = IsHost_ ? LocalPlayer_->ID : roster.host;
         CalledDoOpen_ = true;
         DoOpen();
         DoAddPlayer(*LocalPlayer_);
@@ -372,6 +382,7 @@ void TCustomPeerPlay::Close() {
     RecvEvent_.reset();
     Players_.Clear();
     LocalPlayer_ = nullptr;
+    OpeningHostID_ = 0;
     if (handlerError) std::rethrow_exception(handlerError);
 }
 

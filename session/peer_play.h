@@ -147,6 +147,9 @@ public:
     TPeerPlayPlayers& Players() { return Players_; }
     TPeerPlayPlayer* LocalPlayer() const { return LocalPlayer_; }
     bool IsHost() const { return IsHost_; }
+    // The player on the session's host when this peer opened the session (its
+    // own when it created it); 0 when the roster named none.
+    uint32_t OpeningHostID() const { return OpeningHostID_; }
     bool Opened() const { return Opened_; }
     const std::string& SessionName() const { return SessionName_; }
     bool AsyncSupported() const { return AsyncSupported_; }
@@ -192,6 +195,7 @@ private:
     ComPtr<dplay::IDirectPlay4A> DirectPlay_;
     std::string GUID_;
     bool IsHost_ = false;
+    uint32_t OpeningHostID_ = 0;
     TPeerPlayPlayer* LocalPlayer_ = nullptr;
     TPeerPlayPlayers Players_;
     bool CalledDoOpen_ = false;

@@ -433,7 +433,11 @@ void TConnect::LobbyMapReceived() {
     StartCheck->SetStateOn(false);
 }
 
-void TConnect::BecomeServer() { RolePages->setCurrentIndex(0); }
+// The lobby's successor serves it: newcomers get its map and turn duration from now on.
+void TConnect::BecomeServer() {
+    LobbyHost = 1;
+    RolePages->setCurrentIndex(0);
+}
 
 void TConnect::ShowMapForWaiting() { ShowMapClick(); }
 

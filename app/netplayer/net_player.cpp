@@ -91,6 +91,11 @@ public:
             std::fflush(stdout);
         }
         if (internet_ && PlayMode.GameMode == kServer) ReportGameEnd();
+        // As a player back in the lobby would, it stays while a successor of a
+        // server that died sending the end may still need it.
+        if (net_.YearLoop().HoldsAFinishedGame())
+            ui_.RunUntil([this] { return net_.YearLoop().EndSettled(); },
+                         kSuccessionBound + std::chrono::seconds(5));
         if (!lost_.empty()) throw Failure(lost_);
         if (yearsPlayed_ == 0) throw Failure("the game ended before the first year");
         return 0;

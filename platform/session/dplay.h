@@ -52,6 +52,8 @@ constexpr uint32_t DPSEND_ASYNC = 0x200;
 constexpr uint32_t DPRECEIVE_ALL = 1;
 constexpr uint32_t DPCAPS_ASYNCSUPPORTED = 0x10000;
 constexpr uint32_t DPPLAYERTYPE_PLAYER = 1;
+// Given to an EnumPlayers callback: the player is on the session's host.
+constexpr uint32_t DPPLAYER_SESSIONHOST = 1;
 constexpr DPID DPID_SYSMSG = 0;
 constexpr DPID DPID_ALLPLAYERS = 0;
 

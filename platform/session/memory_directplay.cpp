@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/session/address.h"
@@ -152,15 +153,19 @@ public:
         if (lpguidInstance || !lpCallback) return DPERR_INVALIDPARAMS;
         if (dwFlags & ~DPENUMPLAYERS_REMOTE) return DPERR_INVALIDFLAGS;
         std::vector<PlayerEntry> list;
+        std::set<DPID> onHost;
         {
             std::lock_guard lock(net_->m);
             if (!session_) return DPERR_NOSESSIONS;
             list = queue_.Active() ? queue_.View() : Roster();
+            for (const auto& [id, owner] : session_->players)
+                if (owner.first == session_->host) onHost.insert(id);
         }
         for (const PlayerEntry& p : list) {
             if ((dwFlags & DPENUMPLAYERS_REMOTE) && p.id == queue_.Self()) continue;
             DPNAME name{sizeof(DPNAME), 0, p.name.empty() ? nullptr : p.name.c_str(), nullptr};
-            if (!lpCallback(p.id, DPPLAYERTYPE_PLAYER, &name, 0, lpContext)) break;
+            const uint32_t playerFlags = onHost.contains(p.id) ? DPPLAYER_SESSIONHOST : 0;
+            if (!lpCallback(p.id, DPPLAYERTYPE_PLAYER, &name, playerFlags, lpContext)) break;
         }
         return DP_OK;
     }

@@ -215,17 +215,21 @@ HRESULT NetSession::EnumPlayers(const GUID* instance, LPDPENUMPLAYERSCALLBACK2 c
     if (instance || !callback) return DPERR_INVALIDPARAMS;
     if (flags & ~DPENUMPLAYERS_REMOTE) return DPERR_INVALIDFLAGS;
     std::vector<PlayerEntry> list;
+    std::set<DPID> onHost;
     DPID self;
     {
         std::lock_guard lock(m_);
         if (!InSession()) return DPERR_NOSESSIONS;
         list = queue_.Active() ? queue_.View() : Roster();
         self = local_;
+        for (const auto& [id, p] : players_)
+            if (p.node == host_) onHost.insert(id);
     }
     for (const PlayerEntry& p : list) {
         if ((flags & DPENUMPLAYERS_REMOTE) && p.id == self) continue;
         DPNAME name{sizeof(DPNAME), 0, p.name.empty() ? nullptr : p.name.c_str(), nullptr};
-        if (!callback(p.id, DPPLAYERTYPE_PLAYER, &name, 0, context)) break;
+        const uint32_t playerFlags = onHost.contains(p.id) ? DPPLAYER_SESSIONHOST : 0;
+        if (!callback(p.id, DPPLAYERTYPE_PLAYER, &name, playerFlags, context)) break;
     }
     return DP_OK;
 }

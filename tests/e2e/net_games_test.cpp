@@ -48,8 +48,9 @@ struct GameSetup {
     bool othersEnded = false;     // the victim dies once the others ended their turn too
     bool heirDies = false;        // the first to take the dead victim's role dies at once
     int twin = -1;                // this client has the address of the one before it
-    int resultsBeforeDeath = -1;  // the server dies once its year-3 result went to this many
+    int resultsBeforeDeath = -1;  // the server dies once its result of dieYear went to this many
     int seedBase = 100;           // player i plays with this seed + i
+    int dieYear = 3;              // the year of that result
     std::string listing{};        // an Internet game through this listing server
     std::string load{};           // the server plays this saved network game
     bool chat = false;            // each player says a line every year, and logs the chat
@@ -91,8 +92,8 @@ protected:
             }
             if (i == s.slow) args.insert(args.end(), {"--turn-seconds", "1"});
             if (i == 0 && s.resultsBeforeDeath >= 0)
-                args.insert(args.end(),
-                            {"--die-year", "3", "--die-after", std::to_string(s.resultsBeforeDeath)});
+                args.insert(args.end(), {"--die-year", std::to_string(s.dieYear), "--die-after",
+                                         std::to_string(s.resultsBeforeDeath)});
             if (!s.listing.empty()) args.insert(args.end(), {"--listing", s.listing});
             players.push_back(std::make_unique<PlayerProcess>(name, folder, args));
         }
@@ -402,6 +403,45 @@ std::vector<GameSetup> LastYearSeatings() {
 }
 
 INSTANTIATE_TEST_SUITE_P(NetGames, TheLastYear, ::testing::ValuesIn(LastYearSeatings()),
+                         [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
+
+// The server dies while it sends the last year's result: those who got it end
+// the game with it, and the others end it alike, with no lost game.
+class TheLastResult : public NetGames, public ::testing::WithParamInterface<GameSetup> {};
+
+TEST_P(TheLastResult, EndsAlikeWhenTheServerDiesSendingIt) {
+    GameSetup s = GetParam();
+    s.load = dir.Path("saved.kordalt");
+    SaveNetworkGameOfYear(YearCount - 2, s.load, s.players);
+    Play(s);
+    EXPECT_EQ(players[0]->ExitStatus(), -9) << Report();
+    std::set<long long> endings;
+    for (size_t i = 1; i < players.size(); ++i) {
+        SCOPED_TRACE(players[i]->Name());
+        EXPECT_EQ(players[i]->ExitStatus(), 0) << Report();
+        EXPECT_EQ(players[i]->GameEnd().year, YearCount) << Report();
+        endings.insert(players[i]->GameEnd().checksum);
+    }
+    EXPECT_EQ(endings.size(), 1u) << Report();
+}
+
+std::vector<GameSetup> LastResultSeatings() {
+    std::vector<GameSetup> seatings;
+    for (int players : {3, 4})
+        for (int k = 1; k < players; ++k)
+            for (int seed = 101; seed <= 103; ++seed)
+                seatings.push_back({.name = "Of" + std::to_string(players) + "To" + std::to_string(k) +
+                                            "Seed" + std::to_string(seed),
+                                    .players = players,
+                                    .years = YearCount,
+                                    .serverYears = YearCount,
+                                    .resultsBeforeDeath = k,
+                                    .seedBase = seed,
+                                    .dieYear = YearCount});
+    return seatings;
+}
+
+INSTANTIATE_TEST_SUITE_P(NetGames, TheLastResult, ::testing::ValuesIn(LastResultSeatings()),
                          [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
 // An Internet game: the server lists its game on the listing server, the

@@ -329,6 +329,21 @@ TEST_F(Lobby, TheServerLeavingHandsTheRoleToTheLastRemotePlayer) {
     EXPECT_TRUE(test::WaitFor([&] { return boris.lobby->PlayerList->Items().Count() == 2; }));
 }
 
+// Clara serves the lobby after Anna left it: David, who joins then, knows her
+// as its server from the session's roster and gets her turn duration.
+TEST_F(Lobby, ANewcomerAfterTheServerLeftLearnsItsSuccessor) {
+    ASSERT_TRUE(AllSee(3));
+    anna.Run([&] { anna.lobby->LeaveClick(); });
+    ASSERT_TRUE(test::WaitFor([&] { return clara.world.gameMode == kServer; }));
+    clara.Run([&] { clara.lobby->TurnLengthEdit->SetValue(6); });
+    LobbyPeer david{service, "david", false};
+    EXPECT_EQ(david.world.serverId, clara.Id());
+    EXPECT_TRUE(test::WaitFor([&] { return david.lobby->ClientTurnLength->text() == "6"; }))
+        << "[" << david.lobby->ClientTurnLength->text().toStdString() << "]";
+    EXPECT_EQ(david.world.gameMode, kNetworkClient);
+    EXPECT_EQ(david.world.serverId, clara.Id());
+}
+
 // ---- The waiting window ----
 
 class WaitingWindow : public Lobby {

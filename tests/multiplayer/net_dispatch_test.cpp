@@ -10,11 +10,14 @@
 
 #include "game/game_loop.h"
 #include "game/language_file.h"
+#include "game/seats.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_senders.h"
+#include "multiplayer/network_game.h"
 #include "net_test_support.h"
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
+#include "silent_lobby.h"
 
 namespace kordalt {
 namespace {
@@ -112,7 +115,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 21", true, 1, MakeValueMessage(21, 1), {}},
+        {"code 22", true, 1, MakeValueMessage(22, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
@@ -190,6 +193,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
     MapToGrid(*Map, Game.MapSize, sent);
     SendMap(*anna.peer);                 // no game runs: the lobby map
     PlayMode.GameMode = kNetworkClient;  // as Boris and Clara see it
+    Net.ServerID = anna.Id();            // ... learnt with the session's roster
     ReplaceMap(nullptr);
     Game.GosCount = 2;
     Game.MapSize = 60;
@@ -208,6 +212,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
 
 TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
     PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
@@ -223,6 +228,7 @@ TEST_F(NetDispatch, ReadyEverywhereMakesTheServerLoadTheGame) {
     ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Connect_LoadGame); }));
     EXPECT_EQ(anna.lobby.calls, std::vector<std::string>{"ready boris 1 3"});
     PlayMode.GameMode = kNetworkClient;  // as Boris sees it
+    Net.ServerID = anna.Id();
     boris.queue.SetAcceptedMessages(LobbyMessages);
     EXPECT_EQ(boris.lobby.calls.back(), "all ready 3");
 }
@@ -379,6 +385,9 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
          "message 17 (news for a waiting player) from boris refused: the sender is not the game's server"},
         {"a client's news for waiting players, in the game", kAtClient, true, 2, MakeInfoForWaiting("news"),
          "message 17 (news for a waiting player) from clara refused: the sender is not the game's server"},
+        {"a client's word that the game cannot go on", kAtClient, true, 1,
+         MakeValueMessage(dx_Game_CannotGoOn, 1),
+         "message 21 (the game cannot go on) from boris refused: the sender is not the game's server"},
         {"a successor's call from a player of no state", kAtClient, true, 2,
          MakeValueMessage(dx_Game_SuccessorCall, 5),
          "message 18 (successor's call) from clara refused: the sender plays no living state"},
@@ -480,6 +489,123 @@ TEST_F(ServerRaces, AClientsResultAtAHandOver) {
     // Boris answers the call: Clara goes on as the server.
     DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(Game.Year, false)), clara.loop, clara.lobby);
     EXPECT_FALSE(clara.loop.ReportsAwaited());
+}
+
+// Anna served and died before her first state reached anyone. Clara, her
+// successor, holds none: she calls Boris, and goes on from his state when he
+// holds one, else tells him that the game cannot go on, so that both end alike.
+TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
+    TNetMessage borissState = MakeFullInf(boris.Id(), 3);
+    NameFullInfServer(borissState, clara.Id(), dx_Game_SurvivorResult);
+    for (bool borisHoldsIt : {true, false}) {
+        SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
+        PlayMode.GameMode = kNetworkClient;
+        Net = TNetGame{};
+        Net.ServerID = anna.Id();
+        clara.loop.StartRun();
+        boris.queue.SetAcceptedMessages(TNetCodeSet{});
+        DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
+        ASSERT_TRUE(clara.loop.ReportsAwaited());
+        ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall); }));
+        if (borisHoldsIt) DispatchNetMessage(Item(boris.Id(), borissState), clara.loop, clara.lobby);
+        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(borisHoldsIt ? Game.Year : 0, false)),
+                           clara.loop, clara.lobby);
+        EXPECT_FALSE(clara.loop.ReportsAwaited());
+        EXPECT_EQ(Net.ExitGame, borisHoldsIt ? TExitGame::None : TExitGame::ServerGone);
+        EXPECT_EQ(PlayMode.GameMode, borisHoldsIt ? kServer : kNetworkClient);
+        EXPECT_EQ(Net.FullStateHeld, borisHoldsIt ? 1 : 0);
+        if (!borisHoldsIt) EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
+        boris.queue.ClearNetQueue();
+    }
+}
+
+// Clara took the last year's result and ended her game; Anna, the server,
+// died sending it. Clara, her successor by the rule, calls Boris from her
+// lobby and sends the end to him, who is behind.
+TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
+    class : public INetLoopUi {
+        void BeginNetGame() override {}
+        void WaitForYear() override {}
+        TTurnResult PlayTurn() override { return TTurnResult::Next; }
+        void WaitForOthers(const std::vector<std::string>&) override {}
+        void ShowDefeat(uint8_t) override {}
+        bool AskOthersContinue() override { return true; }
+        void GameLost(bool) override { ADD_FAILURE() << "lost"; }
+    } ui;
+    PlayMode.GameMode = kNetworkClient;
+    Net = TNetGame{};
+    Net.ServerID = anna.Id();
+    clara.loop.StartRun();
+    Game.Year = YearCount;  // the final result, taken
+    Net.AcceptFullInf = Net.FullStateHeld = 1;
+    clara.loop.Play(ui);
+    ASSERT_TRUE(clara.loop.HoldsAFinishedGame());
+    EnterNetLobby(clara.queue);
+    boris.queue.SetAcceptedMessages(TNetCodeSet{});
+    GiveStatesToComputer(anna.Id());
+    clara.loop.GameServerLeft(anna.Id());
+    ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall, clara.Id()); }));
+    const TNetMessage behind = MakeSurvivorAnswer(static_cast<uint8_t>(YearCount - 1), false);
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(boris.Id(), behind), clara.loop, clara.lobby);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SendFull, clara.Id()); }));
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ExitGame, TExitGame::None);
+}
+
+// Dave joins the lobby Anna serves. He knows her as its server from the
+// session's roster before any message comes; Boris's lobby-server messages,
+// sent to him before hers, are refused and noted once each, and Boris's server
+// right does not make Dave a second server.
+TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
+    Net = TNetGame{};
+    PlayMode.GameMode = kLocalGame;
+    class : public INetSessionUi {
+        void SessionOpened() override {}
+        void PlayerJoined(const TPeerPlayPlayer&) override {}
+        void PlayerLeft(const TPeerPlayPlayer&) override {}
+        void ShowNetError(const std::string&) override {}
+    } session;
+    class : public test::SilentLobby {
+    public:
+        void ShowChatMessage(const std::string&, const std::string&, uint32_t) override { ++lines; }
+        int lines = 0;
+    } lobby;
+    TNetworkGame dave(std::make_unique<TPeerPlay>(nullptr, service), session, lobby, sendUi);
+    dave.Peer().SetProviderName("TCP/IP");
+    dave.Peer().OpenSession(false, "net", "dave");
+    ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ServerID, anna.Id());
+    ASSERT_TRUE(test::WaitFor([&] { return boris.peer->Players().Count() == 4; }));
+
+    TOwnerGrid owners{};
+    MapToGrid(*Map, Game.MapSize, owners);
+    const struct {
+        TNetMessage message;
+        const char* noted;
+    } cases[] = {
+        {MakeValueMessage(dx_Connect_TurnDelay, 3), "message 2 (turn duration) from boris refused"},
+        {MakeMapMessage(dx_Connect_SendMap, 4, 50, owners), "message 3 (lobby map) from boris refused"},
+        {MakeValueMessage(dx_Connect_LoadGame, 1), "message 4 (everyone ready) from boris refused"},
+        {MakeValueMessage(dx_Connect_ServerRight, 1), "message 5 (server role) from boris refused"},
+    };
+    const uint32_t daveId = dave.Peer().LocalPlayer()->ID;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noted);
+        ExpectRefused(
+            [&] {
+                // A chat line after it tells when it was taken.
+                const int lines = lobby.lines;
+                const TNetMessage chat = MakeChatMessage("after", 0);
+                boris.peer->SendMessage(daveId, c.message.data(), static_cast<int32_t>(c.message.size()));
+                boris.peer->SendMessage(daveId, chat.data(), static_cast<int32_t>(chat.size()));
+                ASSERT_TRUE(test::WaitFor([&] { return lobby.lines > lines; }));
+            },
+            c.noted);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        EXPECT_EQ(Net.ServerID, anna.Id());
+    }
 }
 
 }  // namespace

@@ -407,6 +407,44 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
     ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 2; }));
 }
 
+// Anna took the last year's result and her game ended; she is back in the
+// lobby. The server died while sending that result, and its successor, who
+// did not get it, calls her: she still answers, with the final result, so
+// that the successor ends the game as she did.
+TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
+    Game.Year = YearCount - 1;
+    BeginClientRun({TTurnResult::Pass});
+    borisScript = [&](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) != dx_Game_EndOfTurn) return;
+        AsBoris([&] {
+            const GameState before = Game;
+            ++Game.Year;  // the last year, as the server computed it
+            Game.mGos[3].Peasants += 777;
+            SendFull(*boris, sendUi);
+            Game = before;
+        });
+    };
+    RunLoop();
+    ASSERT_EQ(Game.Year, YearCount);
+    EnterNetLobby(annaQueue);
+    std::vector<uint32_t> answer;
+    TNetMessage finalResult;
+    borisScript = [&](const NetQueueItem& item) {
+        answer.push_back(NetMessageCode(item.Data));
+        if (answer.back() == dx_Game_SurvivorResult) finalResult = item.Data;
+        if (answer.back() == dx_Game_SurvivorAnswer) answer.push_back(ReadSurvivorAnswer(item.Data)->year);
+    };
+    SendSuccessorCall(*boris, AnnaId(), static_cast<uint8_t>(YearCount - 1));
+    ASSERT_TRUE(test::WaitFor([&] { return answer.size() >= 3; }));
+    EXPECT_EQ(answer, (std::vector<uint32_t>{dx_Game_SurvivorResult, dx_Game_SurvivorAnswer,
+                                             static_cast<uint32_t>(YearCount)}));
+    auto full = ReadFullInf(finalResult, dx_Game_SurvivorResult);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->state.Year, YearCount);
+    EXPECT_EQ(full->state.mGos[3].Peasants, Game.mGos[3].Peasants);
+    borisScript = nullptr;
+}
+
 // The server's first state can reach a client before its lobby has seen that
 // everyone is ready: the lobby holds it and the client plays that year. While
 // not everyone is ready, a year's traffic is a leftover and is dropped.
@@ -547,6 +585,49 @@ TEST_F(NetLoop, ClientWithoutTheGameLeavesAfterItsFirstWait) {
             boris->OpenSession(false, "loop", "boris");
             ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 2; }));
         }
+    }
+}
+
+// Clara served and died before her first state reached Anna. Anna holds no
+// state, yet she does not give up alone: she answers Boris, Clara's successor,
+// with year 0, and takes his word. Either he goes on from the state he holds
+// and Anna plays it, or he holds none either and tells her that the game
+// cannot go on, which she says once.
+TEST_F(NetLoop, ASurvivorWithoutAStateTakesItsSuccessorsWord) {
+    for (bool borisHoldsIt : {true, false}) {
+        SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
+        TPeerPlay clara(nullptr, service);
+        clara.SetGUID(test::kGameGuid);
+        clara.SetProviderName("TCP/IP");
+        clara.OpenSession(false, "loop", "clara");
+        ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+        Game.mGos[3].Player = clara.LocalPlayer()->ID;
+        Game.mGos[3].PlayerName.Assign("clara");
+        PlayMode.GameMode = kNetworkClient;
+        Net.ServerID = clara.LocalPlayer()->ID;  // the lobby's server
+        annaLoop.StartRun();
+        ResetUi();
+        ui.results = {TTurnResult::Quit};
+        std::vector<int> answeredYears;
+        borisScript = [&](const NetQueueItem& item) {
+            if (NetMessageCode(item.Data) == dx_Game_EndOfTurn) AsBoris([&] { SendEndOfTurn(*boris); });
+            if (NetMessageCode(item.Data) != dx_Game_SurvivorAnswer) return;
+            answeredYears.push_back(ReadSurvivorAnswer(item.Data)->year);
+            if (borisHoldsIt)
+                AsBoris([&] { SendKeptFull(*boris, AnnaId(), MakeFullInf(BorisId(), 3), BorisId()); });
+            else
+                SendCannotGoOn(*boris, AnnaId());
+        };
+        clara.Close();
+        SendSuccessorCall(*boris, AnnaId(), 0);
+        RunLoop();
+        EXPECT_EQ(answeredYears, std::vector<int>{0});
+        EXPECT_EQ(Net.ServerID, BorisId());
+        EXPECT_EQ(ui.turnGos, borisHoldsIt ? std::vector<uint8_t>{1} : std::vector<uint8_t>{});
+        EXPECT_EQ(ui.lost, borisHoldsIt ? std::vector<bool>{} : std::vector<bool>{false});
+        Game.mGos[3].Player = 0;
+        borisScript = nullptr;
+        received.clear();
     }
 }
 

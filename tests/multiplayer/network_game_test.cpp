@@ -141,12 +141,29 @@ TEST_F(NetworkGameObject, ALeaverIsReportedThenHisStatesGoToTheComputer) {
 TEST_F(NetworkGameObject, TheLobbysServerThatDiesLeavesItToItsSuccessor) {
     Open(false);
     ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
-    SendTurnDelay(*boris, 3);  // Anna learns her lobby's server
-    ASSERT_TRUE(test::WaitFor([&] { return Net.ServerID == BorisId(); }));
+    EXPECT_EQ(Net.ServerID, BorisId());  // learnt with the session's roster
     service.network.CutOff(boris->DirectPlay());
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
     EXPECT_EQ(Net.ServerID, Anna().LocalPlayer()->ID);
+}
+
+// Boris's lobby's server dies and Clara, his successor, serves it: Anna, who
+// joins then, knows Clara as its server before any message.
+TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
+    boris->SetGUID(test::kGameGuid);
+    boris->SetProviderName("TCP/IP");
+    boris->OpenSession(true, "object", "boris");
+    TPeerPlay clara(nullptr, service);
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "object", "clara");
+    service.network.CutOff(boris->DirectPlay());
+    ASSERT_TRUE(test::WaitFor([&] { return clara.IsHost(); }));
+    Anna().SetProviderName("TCP/IP");
+    Anna().OpenSession(false, "object", "anna");
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ServerID, clara.LocalPlayer()->ID);
 }
 
 TEST_F(NetworkGameObject, DestroyingItLeavesTheSessionWithoutTellingTheLobby) {

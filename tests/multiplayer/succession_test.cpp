@@ -2,7 +2,9 @@
 // years as checksums, a server that computes the next year from every human's
 // turn, and one queue of messages in sending order. Every case of the server
 // dying while it sends a year's result is enumerated, with the successor dying
-// at each of its steps; every case must end in one game played to its last year.
+// at each of its steps, also in the last year, where a peer that took the final
+// result has ended its game; every case must end in one game played to its
+// last year.
 #include "multiplayer/succession.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = TSuccession::TClock;
 
-constexpr int kDeathYear = 3;  // the server dies sending this year's result
 constexpr int kLastYear = 6;
 constexpr auto kBound = 5s;
 
@@ -51,10 +52,15 @@ struct Peer {
     std::set<uint32_t> turns;      // as the server: the turns of `year` it holds
     TSuccession machine{kBound};
 
-    bool Serving() const { return machine.Server() == id && !machine.Succeeding(); }
+    bool Serving() const { return machine.Server() == id && machine.Step() == TSuccession::TStep::Following; }
+    // The game ended here with the final result: it only answers calls.
+    void EndAtTheLastYear() {
+        if (year == kLastYear && !machine.Gathering() && !machine.Ended()) machine.End(kLastYear, false);
+    }
 };
 
 struct Case {
+    int deathYear = 3;  // the server dies sending this year's result
     int players = 3;
     std::set<uint32_t> gotResult;  // clients that took the dead server's result
     std::set<uint32_t> playedIt;   // ... and sent their turn of it before it died
@@ -62,7 +68,7 @@ struct Case {
     int successorDiesAt = -1;      // the successor dies after this many of its steps
     std::string Describe() const {
         std::ostringstream s;
-        s << players << " players, result to {";
+        s << players << " players, year " << deathYear << "'s result to {";
         for (uint32_t id : gotResult) s << id << (playedIt.contains(id) ? "+" : "") << ' ';
         s << "}" << (lateNotice ? ", late notice" : "") << ", successor dies at " << successorDiesAt;
         return s.str();
@@ -77,21 +83,22 @@ public:
         for (uint32_t id = 1; id <= static_cast<uint32_t>(c.players); ++id) all.insert(id);
         uint64_t sum = 7;
         std::map<int, uint64_t> sums;
-        for (int y = 1; y < kDeathYear; ++y) sums[y] = sum = NextYear(sum, y, all);
-        const uint64_t deadServersYear = NextYear(sum, kDeathYear, all);
+        for (int y = 1; y < c.deathYear; ++y) sums[y] = sum = NextYear(sum, y, all);
+        const uint64_t deadServersYear = NextYear(sum, c.deathYear, all);
         for (uint32_t id : all) {
             Peer& p = peers_[id];
             p.id = id;
             p.view = all;
             p.sums = sums;
             p.machine.Start(1);
-            p.year = kDeathYear - 1;
+            p.year = c.deathYear - 1;
             p.played = true;
             if (c.gotResult.contains(id)) {
-                p.year = kDeathYear;
-                p.sums[kDeathYear] = deadServersYear;
+                p.year = c.deathYear;
+                p.sums[c.deathYear] = deadServersYear;
                 p.played = c.playedIt.contains(id);
             }
+            p.EndAtTheLastYear();
         }
         successor_ = static_cast<uint32_t>(c.players);
         Kill(1);
@@ -163,6 +170,7 @@ private:
             Send(p, a.answerTo, {.kind = Kind::Answer, .year = p.year, .played = p.played});
         }
         for (uint32_t b : a.behind) Send(p, b, {.kind = Kind::Result, .year = p.year, .sum = p.sums[p.year]});
+        p.EndAtTheLastYear();
         AfterStep();
     }
     void AfterStep() {
@@ -182,6 +190,7 @@ private:
         p.sums[m.year] = m.sum;
         p.played = false;
         p.turns.clear();
+        p.EndAtTheLastYear();
     }
 
     void Deliver(Peer& p, const Msg& m) {
@@ -285,28 +294,29 @@ std::vector<std::set<uint32_t>> Subsets(const std::vector<uint32_t>& items) {
 
 TEST(Succession, EveryDeathOfTheServerAndOfItsSuccessorEndsInOneGame) {
     int cases = 0;
-    for (int n = 2; n <= 4; ++n) {
-        std::vector<uint32_t> clients;
-        for (uint32_t id = 2; id <= static_cast<uint32_t>(n); ++id) clients.push_back(id);
-        for (const auto& got : Subsets(clients)) {
-            for (const auto& played : Subsets({got.begin(), got.end()})) {
-                for (bool late : {false, true}) {
-                    Case c{n, got, played, late};
-                    // Undisturbed, then the successor dies after each of its steps.
-                    const int steps = Model(c).Run();
-                    for (int d = -1; d <= steps; ++d) {
-                        c.successorDiesAt = d;
-                        SCOPED_TRACE(c.Describe());
-                        Model model(c);
-                        model.Run();
-                        model.ExpectOneGamePlayedToTheEnd();
-                        ++cases;
-                        if (HasFailure()) return;
+    for (int deathYear : {3, kLastYear})
+        for (int n = 2; n <= 4; ++n) {
+            std::vector<uint32_t> clients;
+            for (uint32_t id = 2; id <= static_cast<uint32_t>(n); ++id) clients.push_back(id);
+            for (const auto& got : Subsets(clients)) {
+                for (const auto& played : Subsets({got.begin(), got.end()})) {
+                    for (bool late : {false, true}) {
+                        Case c{deathYear, n, got, played, late};
+                        // Undisturbed, then the successor dies after each of its steps.
+                        const int steps = Model(c).Run();
+                        for (int d = -1; d <= steps; ++d) {
+                            c.successorDiesAt = d;
+                            SCOPED_TRACE(c.Describe());
+                            Model model(c);
+                            model.Run();
+                            model.ExpectOneGamePlayedToTheEnd();
+                            ++cases;
+                            if (HasFailure()) return;
+                        }
                     }
                 }
             }
         }
-    }
     EXPECT_GT(cases, 0);
 }
 
@@ -346,6 +356,29 @@ TEST(Succession, ASurvivorAnswersOnlyItsSuccessorsCall) {
         EXPECT_EQ(a.answerTo, t.answerTo);
         if (t.answerTo != 0) EXPECT_TRUE(a.answerWithResult);  // its year 5 is newer than the caller's 4
     }
+}
+
+// A peer whose game ended gives its end to the successor, also when the call
+// came before it ended, and is free to go once the successor has it; one that
+// served the end is free at once.
+TEST(Succession, APeerThatEndedGivesTheEndToItsSuccessor) {
+    for (bool callFirst : {true, false}) {
+        SCOPED_TRACE(callFirst ? "call, then the end" : "end, then the call");
+        TSuccession s(kBound);
+        s.Start(1);
+        if (callFirst) EXPECT_EQ(s.Called(4, 5, 5).answerTo, 0u);
+        s.End(6, false);
+        EXPECT_FALSE(s.EndSettled(2));
+        TSuccessionActions a = s.ServerGone(2, 4, {3, 4}, 6, {});
+        if (!callFirst) a = s.Called(4, 5, 6);
+        EXPECT_EQ(a.answerTo, 4u);
+        EXPECT_TRUE(a.answerWithResult);
+        EXPECT_TRUE(s.EndSettled(2));
+    }
+    TSuccession served(kBound);
+    served.Start(1);
+    served.End(6, true);
+    EXPECT_TRUE(served.EndSettled(1));
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(MemoryDirectPlay, SessionsJoinFillUpAndRouteMessages) {
     EXPECT_EQ(host.NextType(&created), DPSYS_CREATEPLAYERORGROUP);
     EXPECT_EQ(created, guest.id);
     EXPECT_EQ(guest.NextType(), -1);  // the host's player was there already
+    EXPECT_EQ(HostPlayerOf(guest.dp), host.id);
 
     uint32_t word = 42;
     ASSERT_EQ(guest.dp->Send(guest.id, DPID_ALLPLAYERS, DPSEND_GUARANTEED, &word, 4), DP_OK);
@@ -95,6 +96,7 @@ TEST(MemoryDirectPlay, HostLeaveMigratesAndCutOffLosesTheSession) {
     EXPECT_EQ(latest.NextType(), DPSYS_HOST);
     EXPECT_EQ(older.NextType(), DPSYS_DESTROYPLAYERORGROUP);
     EXPECT_EQ(older.NextType(), -1);
+    EXPECT_EQ(HostPlayerOf(older.dp), latest.id);
 
     net.CutOff(older.dp);
     EXPECT_EQ(older.NextType(), DPSYS_SESSIONLOST);

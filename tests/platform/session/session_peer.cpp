@@ -177,6 +177,17 @@ std::vector<PlayerEntry> Peer::Players(uint32_t flags) {
     return out;
 }
 
+DPID HostPlayerOf(IDirectPlay4A* dp) {
+    std::vector<DPID> marked;
+    auto add = [](DPID id, uint32_t, const DPNAME*, uint32_t flags, void* ctx) {
+        if (flags & DPPLAYER_SESSIONHOST) static_cast<std::vector<DPID>*>(ctx)->push_back(id);
+        return true;
+    };
+    EXPECT_EQ(dp->EnumPlayers(nullptr, add, &marked, 0), DP_OK);
+    EXPECT_LE(marked.size(), 1u);
+    return marked.empty() ? 0 : marked.front();
+}
+
 std::string Peer::AddressOf(DPID player) {
     uint32_t size = 0;
     if (dp_->GetPlayerAddress(player, nullptr, &size) != DPERR_BUFFERTOOSMALL) return "";

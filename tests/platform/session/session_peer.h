@@ -91,6 +91,9 @@ std::string AddressText(const std::vector<uint8_t>& address);
 // Enumerates the sessions of the test application into `sd`: the first one's instance, or none.
 HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags);
 
+// The player the enumeration marks as on the session's host; 0 when none.
+DPID HostPlayerOf(IDirectPlay4A* dp);
+
 class Peer {
 public:
     explicit Peer(int n, std::chrono::milliseconds keepAlive = 3000ms) : Peer(TestOptions(n, keepAlive)) {}
@@ -121,6 +124,7 @@ public:
         return NextWhere([type](const Received& r) { return r.from == 0 && r.type == type; }, timeout);
     }
     std::vector<PlayerEntry> Players(uint32_t flags = 0);
+    DPID HostPlayer() { return HostPlayerOf(dp_); }
     std::string AddressOf(DPID player);
 
     DPID id() const { return id_; }

@@ -80,6 +80,8 @@ TEST(SessionService, CreateAndJoinGiveBothSidesThePlayersAndTheirMessages) {
     EXPECT_EQ(remote[0].id, host.id());
     EXPECT_EQ(remote[0].name, "anna");
     EXPECT_EQ(guest.Players().size(), 2u);
+    EXPECT_EQ(guest.HostPlayer(), host.id());
+    EXPECT_EQ(host.HostPlayer(), host.id());
 
     auto created = host.Next();
     ASSERT_TRUE(created);
@@ -497,6 +499,11 @@ TEST(SessionService, AfterAHostCrashTheOthersMigrate) {
     EXPECT_TRUE(
         latest.NextWhere([&](const Received& r) { return IsData(r, older.id(), "to the new host"); }));
     EXPECT_TRUE(older.NextWhere([&](const Received& r) { return IsData(r, latest.id(), "to the older"); }));
+    // The roster names the new host, to those who stayed and to a newcomer.
+    EXPECT_EQ(older.HostPlayer(), latest.id());
+    Peer newcomer(4, 500ms);
+    newcomer.JoinWithPlayer(TestAddress(3), "n");
+    EXPECT_EQ(newcomer.HostPlayer(), latest.id());
 }
 
 // A peer whose I/O thread stood still past the keep-alive time (a stopped
