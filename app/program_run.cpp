@@ -22,7 +22,7 @@ namespace kordalt {
 TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(CreateFluidSynthPlayer()) {
     SetApplicationExceptionHandler(ShowApplicationError);
     QApplication::setApplicationDisplayName("Kordalt");
-    if (!InstallQtTranslations())
+    if (!UseRussianLocale())
         std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
     SetHelpFile("");
 
@@ -38,6 +38,7 @@ TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(Cr
     // A lobby launch comes as command-line options; otherwise the wizard asks.
     SetLobbyLaunch(ParseLobbyLaunch(arguments));
     SetPeerPlayWizard(ShowPeerPlayWizard);
+    SetLaunchFailureNotice(ShowLaunchFailure);
 
     started_ = CreateWindowsReporting();
     if (!started_) return;
