@@ -22,8 +22,7 @@ namespace kordalt {
 TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(CreateFluidSynthPlayer()) {
     SetApplicationExceptionHandler(ShowApplicationError);
     QApplication::setApplicationDisplayName("Kordalt");
-    if (!UseRussianLocale())
-        std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
+    if (!UseRussianLocale()) std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
     SetHelpFile("");
 
     // Autosaves, the hall of fame and the chat log land beside the program.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "peer_test_support.h"
 #include "controls/classic.h"
+#include "peer_test_support.h"
 #include "platform/program_path.h"
 #include "session/lobby_launch.h"
 #include "session/peer_consts.h"
@@ -118,9 +118,8 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.launch);
         std::vector<std::string> said;
-        SetLaunchFailureNotice([&](const std::string& launch, const std::string& why) {
-            said.push_back(launch + ": " + why);
-        });
+        SetLaunchFailureNotice(
+            [&](const std::string& launch, const std::string& why) { said.push_back(launch + ": " + why); });
         SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
             said.push_back("wizard");
             return false;

@@ -70,9 +70,8 @@ TEST_F(InternetDialogsTest, CreateGameDialogOpensOverTheList) {
     ExecModal(*InternetGames);
     InternetGames->hide();
     EXPECT_EQ(list.topLeft(), QPoint(3, 5));
-    EXPECT_LE((dialog.center() - list.center()).manhattanLength(), 2) << "list " << list.x() << "," << list.y()
-                                                                       << " dialog " << dialog.x() << ","
-                                                                       << dialog.y();
+    EXPECT_LE((dialog.center() - list.center()).manhattanLength(), 2)
+        << "list " << list.x() << "," << list.y() << " dialog " << dialog.x() << "," << dialog.y();
 }
 
 TEST_F(InternetDialogsTest, GameInfoListsThePlayersAndUpdates) {

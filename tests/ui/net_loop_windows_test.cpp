@@ -12,7 +12,11 @@ namespace {
 
 class NetLoopWindows : public SetupWindows {
 protected:
-    NetLoopWindows() { MultiPlayer = new TMultiPlayer; }
+    NetLoopWindows() {
+        Generate(4, 50);
+        Game.CurrentGos = 1;
+        MultiPlayer = new TMultiPlayer;
+    }
     ~NetLoopWindows() override { delete std::exchange(MultiPlayer, nullptr); }
 
     // The visible windows standing where `screen` stands.
@@ -39,8 +43,8 @@ TEST_F(NetLoopWindows, BoxesThatEndAGameStandOverTheWindowThePlayerWasIn) {
          [this] { windows.AskOthersContinue(); }},
         {"the session is lost while waiting", [this] { windows.WaitForYear(); }, MultiPlayer,
          [this] { windows.GameLost(false); }},
-        {"the session is lost while the others play", [this] { windows.WaitForOthers({"anna"}); }, MultiPlayer,
-         [this] { windows.GameLost(false); }},
+        {"the session is lost while the others play", [this] { windows.WaitForOthers({"anna"}); },
+         MultiPlayer, [this] { windows.GameLost(false); }},
     };
     // Every run ends at once, as a lost session ends it, and hides its window.
     ScopedModalHook runs([](QDialog& dialog) {

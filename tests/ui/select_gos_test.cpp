@@ -74,7 +74,8 @@ TEST_F(StateChoice, ANewActivationShowsNoStateUntilAClick) {
     ClickState(3);
     ASSERT_TRUE(SelectGos->StateTerritory->isVisibleTo(SelectGos));
     ActivateWindow(SelectGos);
-    for (QWidget* label : {SelectGos->StateName, SelectGos->StateTerritory, SelectGos->ConfirmButton})
+    for (QWidget* label : std::initializer_list<QWidget*>{SelectGos->StateName, SelectGos->StateTerritory,
+                                                          SelectGos->ConfirmButton})
         EXPECT_FALSE(label->isVisibleTo(SelectGos)) << label->objectName().toStdString();
     EXPECT_TRUE(PromptShown());
 }

@@ -148,6 +148,7 @@ TEST_F(Wizard, JoinListsSessionsAndPlayersAndBackDropsTheSessionObject) {
     EXPECT_EQ(form.JoinGamePlayerList->count(), 0);  // fetched 200 ms later
     ASSERT_TRUE(WaitFor([&] { return form.JoinGamePlayerList->count() == 1; }));
     EXPECT_EQ(form.JoinGamePlayerList->item(0)->text(), "bob");
+    form.show();
     EXPECT_GE(NameContrast(*form.JoinGamePlayerList), kMinContrast) << "the disabled list's names read";
     Pump(300ms);
     EXPECT_EQ(form.JoinGamePlayerList->count(), 1);

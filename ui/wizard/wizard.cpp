@@ -1,11 +1,11 @@
 #include "ui/wizard/wizard.h"
 
 #include <QFile>
-#include <QPalette>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
