@@ -436,7 +436,13 @@ void TConnect::LobbyMapReceived() {
     StartCheck->SetStateOn(false);
 }
 
-void TConnect::BecomeServer() { RolePages->setCurrentIndex(0); }
+// A lobby server who took over shows the turn duration in force and, as the
+// first server did, sends it (and the map) to every newcomer.
+void TConnect::BecomeServer() {
+    LobbyHost = 1;
+    TurnLengthEdit->SetSpinIntValue(PlayMode.TurnMinutes);
+    RolePages->setCurrentIndex(0);
+}
 
 void TConnect::ShowMapForWaiting() { ShowMapClick(); }
 
