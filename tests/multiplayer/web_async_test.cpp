@@ -133,7 +133,7 @@ TEST_F(WebAsync, GameListWorker) {
 }
 
 TEST_F(WebAsync, GameListWorkerAsksTheSettingsServerAndReportsNoConnection) {
-    InternetServer = test::LoopbackUrl(listing_.Port, "");
+    InternetServer = "http:///list";  // no host
     GamesThread worker(new TServerQueryThread(GameListRequest()));
     InternetServer.clear();
     EXPECT_EQ(GameListReply(PollGameList(worker)), WebReply::NoConnection);
