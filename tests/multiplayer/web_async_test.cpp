@@ -111,8 +111,7 @@ TEST_F(WebAsync, NoticeReachesTheServerWhileTheCallerGoesOn) {
 TEST_F(WebAsync, NoticesThatFailAtOnceAreDropped) {
     // Threads that end at once, many times over, free themselves cleanly.
     for (int i = 0; i < 200; ++i)
-        QueryServerAsync(test::LoopbackUrl(listing_.Port, ""),
-                         GameUpdateRequest(kGameId, "127.0.0.2", 9, "Russian"));
+        QueryServerAsync("http:///", GameUpdateRequest(kGameId, "127.0.0.2", 9, "Russian"));
     QueryServerAsync(listing_.Url, GameUpdateRequest(kGameId, "127.0.0.2", 6, "Russian"));
     EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 6; }, 5000));
 }
