@@ -22,8 +22,7 @@ namespace kordalt {
 TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(CreateFluidSynthPlayer()) {
     SetApplicationExceptionHandler(ShowApplicationError);
     QApplication::setApplicationDisplayName("Kordalt");
-    if (!InstallQtTranslations())
-        std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
+    if (!UseRussianLocale()) std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
     SetHelpFile("");
 
     // Autosaves, the hall of fame and the chat log land beside the program.
@@ -38,6 +37,7 @@ TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(Cr
     // A lobby launch comes as command-line options; otherwise the wizard asks.
     SetLobbyLaunch(ParseLobbyLaunch(arguments));
     SetPeerPlayWizard(ShowPeerPlayWizard);
+    SetLaunchFailureNotice(ShowLaunchFailure);
 
     started_ = CreateWindowsReporting();
     if (!started_) return;

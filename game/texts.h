@@ -44,7 +44,8 @@ inline constexpr TText kMenuVersion{1011, "Версия %s"};  // the version
 inline constexpr TText kConnectionLost{3138, "Соединение прервано"};
 inline constexpr TText kNoTcpIp{3139, "TCP/IP не найден"};
 // Fixed: the settings file has no texts for them.
-inline constexpr const char* kCannotStart = "Игра не может запуститься.\n%1";  // why
+inline constexpr const char* kCannotStart = "Игра не может запуститься.\n%1";      // why
+inline constexpr const char* kCannotOpenFile = "Не удаётся открыть файл \"%1\".";  // the file
 inline constexpr const char* kActionFailed = "Произошла ошибка, действие не выполнено. Игра продолжается.";
 inline constexpr const char* kHelpClose = "&Закрыть";
 inline constexpr const char* kHelpFileMissing = "Файл помощи не найден: %1";  // the file

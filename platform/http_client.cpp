@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,15 @@ struct Failure {
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// `url` with "/" for its path when it names none ("http://host:port", "http://host?query").
+std::string WithPath(const std::string& url) {
+    const size_t start = url.find("://");
+    if (start == std::string::npos) return url;
+    const size_t end = std::min(url.find_first_of("/\\?#", start + 3), url.size());
+    if (end < url.size() && (url[end] == '/' || url[end] == '\\')) return url;
+    return url.substr(0, end) + "/" + url.substr(end);
 }
 
 // The URL must name a host (the text after "://", less any "user@" and ":port")
@@ -122,8 +132,9 @@ HttpPostResult HttpPostRaw(const std::string& url, std::string_view data, const 
         SetOption(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.TotalTimeoutMs));
         SetOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
 
-        CheckHostAndPath(url);
-        SetOption(c, CURLOPT_URL, url.c_str());
+        const std::string target = WithPath(url);
+        CheckHostAndPath(target);
+        SetOption(c, CURLOPT_URL, target.c_str());
 
         curl_slist* list = curl_slist_append(nullptr, ("Content-Type: " + options.ContentType).c_str());
         CurlPtr<curl_slist> headers(list);

@@ -28,8 +28,8 @@ struct HttpPostResult {
     std::string Error;  // the failing step when not Ok
 };
 
-// Posts `data` to an http or https URL. The URL must name a path after its host
-// ("http://host/" or "http://host/path?query"); other schemes are refused.
+// Posts `data` to an http or https URL; a URL without a path ("http://host:port")
+// posts to "/". Other schemes and URLs without a host are refused.
 // Status 401 fails; every other status is a success with its body.
 HttpPostResult HttpPostRaw(const std::string& url, std::string_view data,
                            const HttpPostOptions& options = {});

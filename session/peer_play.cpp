@@ -21,6 +21,11 @@ TPeerPlayWizard& Wizard() {
     return wizard;
 }
 
+TLaunchFailureNotice& LaunchFailureNotice() {
+    static TLaunchFailureNotice notice;
+    return notice;
+}
+
 constexpr size_t kMaxShortName = 1023;
 constexpr uint32_t kSessionFlags = DPSESSION_MIGRATEHOST | DPSESSION_KEEPALIVE;
 constexpr uint32_t kLobbySessionFlags = kSessionFlags | DPSESSION_DIRECTPLAYPROTOCOL;
@@ -79,6 +84,8 @@ uint32_t GetMessageType(const void* data) {
 }
 
 void SetPeerPlayWizard(TPeerPlayWizard wizard) { Wizard() = std::move(wizard); }
+
+void SetLaunchFailureNotice(TLaunchFailureNotice notice) { LaunchFailureNotice() = std::move(notice); }
 
 // Players
 
@@ -250,29 +257,28 @@ void TCustomPeerPlay::UpdateCapabilities() {
     AsyncSupported_ = (caps.dwFlags & DPCAPS_ASYNCSUPPORTED) != 0;
 }
 
-bool TCustomPeerPlay::OpenFromLobby(std::string& playerName) {
+std::string TCustomPeerPlay::OpenFromLobby(const TLobbyLaunch& launch, std::string& playerName) {
     playerName.clear();
-    const std::optional<TLobbyLaunch>& launch = LobbyLaunch();
-    if (!launch) return false;
     std::vector<DPCOMPOUNDADDRESSELEMENT> elements = {{DPAID_ServiceProvider, sizeof(GUID), &DPSPGUID_TCPIP}};
-    if (!launch->host.empty())
-        elements.push_back(
-            {DPAID_INet, static_cast<uint32_t>(launch->host.size() + 1), launch->host.c_str()});
-    if (launch->port != 0) elements.push_back({DPAID_INetPort, 2, &launch->port});
+    if (!launch.host.empty())
+        elements.push_back({DPAID_INet, static_cast<uint32_t>(launch.host.size() + 1), launch.host.c_str()});
+    if (launch.port != 0) elements.push_back({DPAID_INetPort, 2, &launch.port});
+    std::string why;
     try {
         DirectPlay_ = ConnectAddress(elements);
-        if (OpenDescribed(launch->create, launch->sessionName, kLobbySessionFlags) != DP_OK) {
-            DirectPlay_.Reset();
-            return false;
-        }
-    } catch (const EPeerPlayError&) {
+        if (OpenDescribed(launch.create, launch.sessionName, kLobbySessionFlags) != DP_OK)
+            why = FormatText(SSessionCannotOpen, {launch.sessionName});
+    } catch (const EPeerPlayError& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
         DirectPlay_.Reset();
-        return false;
+        return why;
     }
     UpdateCapabilities();
-    SessionName_ = launch->sessionName;
-    playerName = launch->playerName;
-    return true;
+    SessionName_ = launch.sessionName;
+    playerName = launch.playerName;
+    return {};
 }
 
 bool TCustomPeerPlay::OpenWithWizard(std::string& playerName) {
@@ -290,7 +296,13 @@ bool TCustomPeerPlay::OpenWithWizard(std::string& playerName) {
 void TCustomPeerPlay::Open() {
     Close();
     std::string playerName;
-    if (!OpenFromLobby(playerName) && !OpenWithWizard(playerName)) throw EAbort();
+    if (const std::optional<TLobbyLaunch>& launch = LobbyLaunch()) {
+        const std::string why = OpenFromLobby(*launch, playerName);
+        if (why.empty()) return BeginSession(playerName);
+        const char* option = launch->create ? "--session-create " : "--session-join ";
+        if (LaunchFailureNotice()) LaunchFailureNotice()(option + launch->sessionName, why);
+    }
+    if (!OpenWithWizard(playerName)) throw EAbort();
     BeginSession(playerName);
 }
 

@@ -18,6 +18,7 @@
 
 namespace kordalt {
 
+struct TLobbyLaunch;
 class TCustomPeerPlay;
 
 // GUID from its brace text; raises EPeerPlayError (the platform's text) when malformed.
@@ -87,6 +88,11 @@ struct TPeerPlayWizardResult {
 using TPeerPlayWizard = std::function<bool(TCustomPeerPlay& peerPlay, TPeerPlayWizardResult& result)>;
 // The connection wizard; without one, Open without a launch is cancelled.
 void SetPeerPlayWizard(TPeerPlayWizard wizard);
+// Told that the command-line launch (its option and session, "--session-join
+// NAME") could not open its session and why (program text), before the wizard
+// is offered.
+using TLaunchFailureNotice = std::function<void(const std::string& launch, const std::string& why)>;
+void SetLaunchFailureNotice(TLaunchFailureNotice notice);
 
 class TPeerPlayRecvThread {
 public:
@@ -124,8 +130,9 @@ public:
     TCustomPeerPlay(const TCustomPeerPlay&) = delete;
     TCustomPeerPlay& operator=(const TCustomPeerPlay&) = delete;
 
-    // Opens with the command-line launch, else through the connection wizard;
-    // raises EAbort when the user cancels.
+    // Opens with the command-line launch, else through the connection wizard
+    // (also when the launch fails, after its failure notice); raises EAbort
+    // when the user cancels.
     void Open();
     // Creates or joins `sessionName` on the provider set through SetProviderName.
     void OpenSession(bool newSession, const std::string& sessionName, const std::string& playerName);
@@ -179,7 +186,8 @@ private:
 
     void ConnectProvider(const std::string& providerName);
     ComPtr<dplay::IDirectPlay4A> ConnectAddress(const std::vector<dplay::DPCOMPOUNDADDRESSELEMENT>& elements);
-    bool OpenFromLobby(std::string& playerName);
+    // "" when the launch's session is open, else why not.
+    std::string OpenFromLobby(const TLobbyLaunch& launch, std::string& playerName);
     bool OpenWithWizard(std::string& playerName);
     bool TryOpenSession(bool newSession, const std::string& sessionName, const std::string& playerName);
     dplay::HRESULT OpenDescribed(bool newSession, const std::string& sessionName, uint32_t flags);

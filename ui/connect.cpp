@@ -433,9 +433,11 @@ void TConnect::LobbyMapReceived() {
     StartCheck->SetStateOn(false);
 }
 
-// The lobby's successor serves it: newcomers get its map and turn duration from now on.
+// A lobby server who took over shows the turn duration in force and, as the
+// first server did, sends it (and the map) to every newcomer.
 void TConnect::BecomeServer() {
     LobbyHost = 1;
+    TurnLengthEdit->SetSpinIntValue(PlayMode.TurnMinutes);
     RolePages->setCurrentIndex(0);
 }
 

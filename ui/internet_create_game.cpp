@@ -1,10 +1,8 @@
 #include "ui/internet_create_game.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "game/language_file.h"
 #include "ui/internet_support.h"
@@ -44,8 +42,6 @@ void TInternetCreateGame::FormShow() {
     ButCreate->setText(Qs(LangText(kCreateGameCreate)));
     ButCancel->setText(Qs(LangText(kCreateGameCancel)));
     ApplyLanguageFont(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        MoveWindowTo(*this, screen->availableGeometry().center() - rect().center());
 }
 
 void TInternetCreateGame::ButCreateClick() {

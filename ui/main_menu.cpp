@@ -26,6 +26,7 @@
 #include "game/saved_game.h"
 #include "game/self_test.h"
 #include "game/turn_report.h"
+#include "platform/cp1251.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
@@ -404,11 +405,22 @@ bool CreateWindowsReporting() {
     try {
         CreateWindows();
         return true;
+    } catch (const EFOpenError& e) {
+        std::fprintf(stderr, "kordalt: %s\n", e.what());
+        const QString why = QString::fromUtf8(kCannotOpenFile).arg(QString::fromStdString(e.FileName));
+        ShowMessageBox(TMsgType::Error, QString::fromUtf8(kCannotStart).arg(why));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kordalt: %s\n", e.what());
-        ShowMessageBox(TMsgType::Error, QString::fromUtf8(kCannotStart).arg(QString::fromUtf8(e.what())));
-        return false;
+        ShowMessageBox(TMsgType::Error, QString::fromUtf8(kCannotStart).arg(QString()).trimmed());
     }
+    return false;
+}
+
+void ShowLaunchFailure(const std::string& launch, const std::string& why) {
+    const QString text = Qs(LangText(kConnectionLost));
+    std::fprintf(stderr, "kordalt: %s: %s: %s\n", text.toUtf8().constData(), Cp1251ToUtf8(launch).c_str(),
+                 Cp1251ToUtf8(why).c_str());
+    ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + Qs(launch));
 }
 
 void FreeWindows() {

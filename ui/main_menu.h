@@ -78,4 +78,8 @@ bool CreateWindowsReporting();
 // Frees the windows made by CreateWindows, the last made first.
 void FreeWindows();
 
+// The command-line launch (`launch`, "--session-join NAME") could not open its
+// session: text 3138 and the launch in a box, and with `why` on standard error.
+void ShowLaunchFailure(const std::string& launch, const std::string& why);
+
 }  // namespace kordalt

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -168,7 +169,8 @@ public:
         font.setBold(true);
         canvas_.setFont(font);
         const QFontMetrics metrics(font);
-        for (uint8_t state : states) DrawName(state, metrics);
+        std::vector<QRect> written;
+        for (uint8_t state : states) DrawName(state, metrics, written);
     }
 
 private:
@@ -212,7 +214,8 @@ private:
         return {};
     }
 
-    void DrawName(uint8_t state, const QFontMetrics& metrics) {
+    // A name that would cover one of the `written` ones is left out.
+    void DrawName(uint8_t state, const QFontMetrics& metrics, std::vector<QRect>& written) {
         const QString name = state <= Game.GosCount ? Qs(LangText(kStateNames[state - 1])) : QString();
         const TByteRow row = map_.WidestRow(state);
         const int width = metrics.horizontalAdvance(name);
@@ -223,6 +226,10 @@ private:
         if (x < r_.left) x = r_.left + 2;
         if (y + height + 1 > r_.bottom) y = r_.bottom - height - 2;
         if (y < r_.top) y = r_.top + 2;
+        const QRect place(x, y, width + 3, height + 3);  // with its halo
+        if (std::any_of(written.begin(), written.end(), [&](const QRect& r) { return r.intersects(place); }))
+            return;
+        written.push_back(place);
         canvas_.setPen(ToQColor(clBtnFace));
         for (const QPoint& halo : {QPoint(0, 0), QPoint(2, 0), QPoint(0, 2), QPoint(2, 2)})
             canvas_.drawText(QPoint(x, y + metrics.ascent()) + halo, name);

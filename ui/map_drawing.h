@@ -1,6 +1,7 @@
 // Pictures of the territory map: the squares of `Map` scaled into a rectangle
 // of any canvas, filled with their owners' colours, outlined along borders,
-// this year's changes hatched, and the state names written into their regions.
+// this year's changes hatched, and the state names written into their regions
+// (a name that would cover one written before is left out).
 // Call on the user-interface thread (the map and the game state are read).
 #pragma once
 

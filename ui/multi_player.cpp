@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "controls/list_box.h"
 #include "controls/speed_button.h"
@@ -37,6 +38,24 @@ namespace {
 
 constexpr int kFastTick = 1;
 constexpr int kSlowTick = 1000;
+
+// The picture of the window the player was in, in its place for as long as
+// this lives, beneath a box that ends the game.
+class TScreenPicture {
+public:
+    TScreenPicture(const QPixmap& picture, QPoint place) {
+        if (picture.isNull()) return;
+        window_ = std::make_unique<QLabel>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window_->setObjectName(QStringLiteral("ScreenPicture"));
+        window_->setPixmap(picture);
+        window_->resize(picture.size());
+        MoveWindowTo(*window_, place);
+        window_->show();
+    }
+
+private:
+    std::unique_ptr<QLabel> window_;
+};
 
 }  // namespace
 
@@ -225,12 +244,15 @@ void TNetLoopWindows::BeginNetGame() {
 }
 
 void TNetLoopWindows::WaitForYear() {
-    if (MultiPlayer) MultiPlayer->RunWait(TMultiPlayer::ClientWait);
+    if (!MultiPlayer) return;
+    MultiPlayer->RunWait(TMultiPlayer::ClientWait);
+    KeepPicture(MultiPlayer);
 }
 
 TTurnResult TNetLoopWindows::PlayTurn() {
     const TTurnResult result = Main ? Main->RunTurn() : TTurnResult::Quit;
     if (Main) AlignScreensKeep(Main);
+    KeepPicture(Main);
     return result;
 }
 
@@ -241,6 +263,7 @@ void TNetLoopWindows::WaitForOthers(const std::vector<std::string>& humanNames) 
     MultiPlayer->ShowMapClick();
     MultiPlayer->RunWait(TMultiPlayer::ServerWait);
     AlignScreensKeep(MultiPlayer);
+    KeepPicture(MultiPlayer);
 }
 
 void TNetLoopWindows::ShowDefeat(uint8_t gos) {
@@ -250,16 +273,24 @@ void TNetLoopWindows::ShowDefeat(uint8_t gos) {
 
 bool TNetLoopWindows::AskOthersContinue() {
     if (Game.GameOnInternet) return true;
+    const TScreenPicture beneath(lastScreen_, lastPlace_);
     return AskYesNo(Qs(LangText(kServerLeavesQuestion)));
 }
 
 void TNetLoopWindows::GameLost(bool canSave) {
+    const TScreenPicture beneath(lastScreen_, lastPlace_);
     const QString text = Qs(LangText(kSessionLostText));
     if (!canSave || PlayMode.IsInternetGame || !Main) {
         ShowMessageBox(TMsgType::Error, text);
         return;
     }
     if (AskYesNo(text + "\n" + Qs(LangText(kSaveBeforeLeavingQuestion)))) Main->SaveGameClick();
+}
+
+void TNetLoopWindows::KeepPicture(QWidget* screen) {
+    if (!screen) return;
+    lastScreen_ = screen->grab();
+    lastPlace_ = screen->geometry().topLeft();
 }
 
 }  // namespace kordalt

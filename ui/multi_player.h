@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
+#include <QPoint>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +93,14 @@ public:
     void ShowDefeat(uint8_t gos) override;
     bool AskOthersContinue() override;
     void GameLost(bool canSave) override;
+
+private:
+    // Keeps the picture of `screen` (the main screen or the waiting window)
+    // as its run ends: the questions that end a game show over it.
+    void KeepPicture(QWidget* screen);
+
+    QPixmap lastScreen_;
+    QPoint lastPlace_;
 };
 
 }  // namespace kordalt

@@ -78,7 +78,7 @@ void TPictureFragmentList::LoadFragments() {
     TIniFileEx ini(FileName);
     ini.SetSection(Section);
     const QString bitmap = QString::fromStdString(Cp1251ToUtf8(ini.ReadField("Icons", 0)));
-    if (!Image->load(bitmap)) throw EFOpenError("Cannot open file \"" + bitmap.toStdString() + "\"");
+    if (!Image->load(bitmap)) throw EFOpenError(bitmap.toStdString());
     const int32_t count = ini.ReadFieldInt("Count", 0);
     for (int i = 0; i < count; ++i)
         Add(std::make_unique<TPictureFragment>(ini.ReadRowInt(i, 1), ini.ReadRowInt(i, 2),

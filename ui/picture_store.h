@@ -22,7 +22,9 @@ namespace kordalt {
 // A bitmap file that cannot be read.
 class EFOpenError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EFOpenError(const std::string& fileName)
+        : std::runtime_error("Cannot open file \"" + fileName + "\""), FileName(fileName) {}
+    std::string FileName;  // UTF-8
 };
 
 // Reads comma-separated fields of the values of one section.

@@ -113,6 +113,7 @@ void TSelectGos::FormActivate() {
     RulerNameEdit->setText(RulerNames[static_cast<size_t>(Random(10))]);
     SetBarColour(Qt::white);
     StateName->hide();
+    StateTerritory->hide();
     Prompt->show();
     MapPicture->show();
 }

@@ -72,7 +72,7 @@ QString TimeOfDayText(double days) {
     const double fraction = days - std::floor(days);
     const int ms = static_cast<int>(std::llround(fraction * kMsPerDay)) % kMsPerDay;
     // The long format without the time zone, which a time of day does not have.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return QTime::fromMSecsSinceStartOfDay(ms).toString(format.trimmed());
 }

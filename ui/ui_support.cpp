@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QListView>
 #include <QLocale>
@@ -45,6 +46,26 @@ public:
     ModalStackEntry& operator=(const ModalStackEntry&) = delete;
 };
 
+// A folder's files with their sizes and dates in the default locale: Qt's
+// model writes them in the system's.
+class TLocaleFileList final : public QIdentityProxyModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == kSizeColumn && !files->isDir(file))
+                return QLocale().formattedDataSize(files->size(file));
+            if (index.column() == kDateColumn)
+                return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kSizeColumn = 1, kDateColumn = 3;
+};
+
 }  // namespace
 
 QString Qs(const std::string& cp1251) { return QString::fromUtf8(Cp1251ToUtf8(cp1251)); }
@@ -64,7 +85,8 @@ QString DialogFilter(const QString& stored) {
     return filters.join(QStringLiteral(";;"));
 }
 
-bool InstallQtTranslations() {
+bool UseRussianLocale() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     static QTranslator translator;
     if (!translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -74,10 +96,12 @@ bool InstallQtTranslations() {
 
 void FitFileDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TLocaleFileList);
     auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    auto* model = files ? qobject_cast<QFileSystemModel*>(files->model()) : nullptr;
+    auto* proxy = files ? qobject_cast<QAbstractProxyModel*>(files->model()) : nullptr;
+    auto* model = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
     if (!files || !places || !splitter || !model) return;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files, places, splitter] {
         files->header()->resizeSections(QHeaderView::ResizeToContents);

@@ -28,12 +28,14 @@ std::string Cs(const QString& text);
 // description that does not show its patterns gets them in brackets.
 QString DialogFilter(const QString& stored);
 
-// Qt's own texts (file dialogs, standard buttons) in Russian; false when the
-// translation is not installed.
-bool InstallQtTranslations();
+// The program speaks Russian: Qt's own texts (file dialogs, standard buttons)
+// through Qt's translation, and the default locale (file types, dates, sizes,
+// numbers) Russian. False when the translation is not installed.
+bool UseRussianLocale();
 
 // Makes `dialog` Qt's own file dialog whose list of places and columns of
-// files grow to what they show, whenever a folder is read.
+// files grow to what they show, whenever a folder is read, and whose sizes
+// and dates are written in the default locale.
 void FitFileDialog(QFileDialog& dialog);
 
 // ---- Message boxes ----

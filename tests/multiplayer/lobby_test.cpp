@@ -320,13 +320,20 @@ TEST_F(Lobby, ADuplicateNameLeavesAndTheOthersAreTold) {
 
 TEST_F(Lobby, TheServerLeavingHandsTheRoleToTheLastRemotePlayer) {
     ASSERT_TRUE(AllSee(3));
+    anna.Run([&] { anna.lobby->TurnLengthEdit->SetValue(6); });
+    ASSERT_TRUE(test::WaitFor([&] { return clara.lobby->ClientTurnLength->text() == "6"; }));
     anna.Run([&] { anna.lobby->LeaveClick(); });
     EXPECT_EQ(anna.world.gameMode, kNetworkClient);
     EXPECT_TRUE(test::WaitFor([&] { return clara.world.gameMode == 1; }));
     EXPECT_EQ(clara.lobby->RolePages->currentIndex(), 0);
+    EXPECT_EQ(clara.lobby->TurnLengthEdit->GetSpinIntValue(), 6) << "the duration in force";
     EXPECT_EQ(boris.world.gameMode, kNetworkClient);
     // The others drop the leaver from their lists.
     EXPECT_TRUE(test::WaitFor([&] { return boris.lobby->PlayerList->Items().Count() == 2; }));
+    // A newcomer learns the turn duration from the new server.
+    LobbyPeer david{service, "david", false};
+    EXPECT_TRUE(test::WaitFor([&] { return david.lobby->ClientTurnLength->text() == "6"; }))
+        << "[" << david.lobby->ClientTurnLength->text().toStdString() << "]";
 }
 
 // Clara serves the lobby after Anna left it: David, who joins then, knows her

@@ -111,8 +111,7 @@ TEST_F(WebAsync, NoticeReachesTheServerWhileTheCallerGoesOn) {
 TEST_F(WebAsync, NoticesThatFailAtOnceAreDropped) {
     // Threads that end at once, many times over, free themselves cleanly.
     for (int i = 0; i < 200; ++i)
-        QueryServerAsync(test::LoopbackUrl(listing_.Port, ""),
-                         GameUpdateRequest(kGameId, "127.0.0.2", 9, "Russian"));
+        QueryServerAsync("http:///", GameUpdateRequest(kGameId, "127.0.0.2", 9, "Russian"));
     QueryServerAsync(listing_.Url, GameUpdateRequest(kGameId, "127.0.0.2", 6, "Russian"));
     EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 6; }, 5000));
 }
@@ -133,7 +132,7 @@ TEST_F(WebAsync, GameListWorker) {
 }
 
 TEST_F(WebAsync, GameListWorkerAsksTheSettingsServerAndReportsNoConnection) {
-    InternetServer = test::LoopbackUrl(listing_.Port, "");
+    InternetServer = "http:///list";  // no host
     GamesThread worker(new TServerQueryThread(GameListRequest()));
     InternetServer.clear();
     EXPECT_EQ(GameListReply(PollGameList(worker)), WebReply::NoConnection);

@@ -1,5 +1,5 @@
 // Replies that cannot be trusted: no markers, wrong status, too long, too slow,
-// no server at all, and URLs that must not be posted to.
+// no server at all, URLs that must not be posted to and URLs without a path.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -41,6 +41,7 @@ class BadServer : public ::testing::Test {
 protected:
     void SetUp() override {
         Reply("/plain", 200, "msg=okmsgend");
+        Reply("/", 200, "msg=rootmsgend");
         Reply("/garbage", 200, std::string("\x00\xff<html>msg", 10) + "\n\r~;");
         Reply("/nothing-between", 200, "msg=msgend");
         Reply("/reversed", 200, "msgend msg=ok");
@@ -114,7 +115,6 @@ TEST_F(BadServer, FailingStepsAreNamed) {
     const Case cases[] = {
         {Url("/status401"), "HttpQueryInfo"},
         {Url("/huge"), "alloc memory"},
-        {test::LoopbackUrl(port_, ""), "url"},
         {"http:///path", "url"},
         {"http://user@:80/path", "url"},
         {"//127.0.0.1/path", "url"},
@@ -131,10 +131,12 @@ TEST_F(BadServer, FailingStepsAreNamed) {
     }
 }
 
-TEST_F(BadServer, UrlWithoutPathNeverReachesTheServer) {
-    ASSERT_EQ(Ask(Url("/plain")), "ok");
-    EXPECT_EQ(Ask(test::LoopbackUrl(port_, "")), "");
-    EXPECT_EQ(requests_, 1);
+// An address without a path is the server's root.
+TEST_F(BadServer, UrlWithoutPathPostsToTheRoot) {
+    const std::string server = test::LoopbackUrl(port_, "");
+    for (const std::string& url : {server, server + "/", server + "?a=1", server + "#top"})
+        EXPECT_EQ(Ask(url), "root") << url;
+    EXPECT_EQ(requests_, 4);
 }
 
 TEST_F(BadServer, HttpPostHandsOutTheWholeBodyOrNothing) {

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "controls/classic.h"
 #include "peer_test_support.h"
 #include "platform/program_path.h"
+#include "session/lobby_launch.h"
 #include "session/peer_consts.h"
 #include "session/peer_play_qt.h"
 
@@ -93,6 +95,46 @@ TEST_F(PeerPlayNet, JoiningAnAbsentHostFindsNoSession) {
         EXPECT_STREQ(e.what(), "Session 'Net game' not found");
     }
     EXPECT_FALSE(guest->Opened());
+}
+
+// A launch that cannot open its session says why, then the wizard is offered.
+TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
+    auto host = Connect(1);
+    host->OpenSession(true, "Taken", "anna");  // holds the port at address 1
+    const std::string port = std::to_string(kPort);
+    struct Case {
+        std::vector<std::string> args;
+        std::string launch, why;
+    } cases[] = {
+        {{"--session-create", "Second", "--session-player", "boris", "--session-port", port},
+         "--session-create Second",
+         "Session Second cannot be opened"},
+        {{"--session-join", "Nowhere", "--session-player", "boris", "--session-host", TestAddress(1),
+          "--session-port", port},
+         "--session-join Nowhere",
+         "Session 'Nowhere' not found"},
+    };
+    setenv("KORDALT_DPLAY_BIND", TestAddress(1).c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launch);
+        std::vector<std::string> said;
+        SetLaunchFailureNotice(
+            [&](const std::string& launch, const std::string& why) { said.push_back(launch + ": " + why); });
+        SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
+            said.push_back("wizard");
+            return false;
+        });
+        SetLobbyLaunch(ParseLobbyLaunch(c.args));
+        TPeerPlay peer;
+        peer.SetGUID(kGameGuid);
+        EXPECT_THROW(peer.Open(), EAbort);
+        EXPECT_EQ(said, (std::vector<std::string>{c.launch + ": " + c.why, "wizard"}));
+        EXPECT_FALSE(peer.Opened());
+    }
+    SetLobbyLaunch(std::nullopt);
+    SetPeerPlayWizard(nullptr);
+    SetLaunchFailureNotice(nullptr);
+    EXPECT_TRUE(host->Opened());
 }
 
 }  // namespace

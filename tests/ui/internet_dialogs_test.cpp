@@ -52,6 +52,28 @@ TEST_F(InternetDialogsTest, CreateGameDialog) {
     EXPECT_EQ(d.result(), 2);
 }
 
+// The game-name dialog opens over the game list, wherever that stands.
+TEST_F(InternetDialogsTest, CreateGameDialogOpensOverTheList) {
+    QRect list, dialog;
+    ScopedModalHook hook([&](QDialog& d) {
+        if (&d == InternetGames) {
+            MoveWindowTo(d, {3, 5});
+            d.show();
+            list = d.geometry();
+            return ExecModal(*InternetCreateGame);
+        }
+        d.show();
+        dialog = d.geometry();
+        d.hide();
+        return 2;
+    });
+    ExecModal(*InternetGames);
+    InternetGames->hide();
+    EXPECT_EQ(list.topLeft(), QPoint(3, 5));
+    EXPECT_LE((dialog.center() - list.center()).manhattanLength(), 2)
+        << "list " << list.x() << "," << list.y() << " dialog " << dialog.x() << "," << dialog.y();
+}
+
 TEST_F(InternetDialogsTest, GameInfoListsThePlayersAndUpdates) {
     SeedGame("Duel", kId, "10.0.0.5");
     AddPlayer("HostDuel");

@@ -2,7 +2,11 @@
 // paths into a game, help and the background music.
 #include "ui/main_menu.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -28,6 +33,8 @@
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "session/lobby_launch.h"
+#include "session/peer_play.h"
 #include "support/gallery.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
@@ -243,6 +250,65 @@ TEST_F(MainMenuTest, NetworkAndInternetGamesWithoutASessionServiceStayInTheMenu)
     delete std::exchange(DopInfo, nullptr);
 }
 
+// A loopback address of this process, and a port of it that a listener holds.
+struct HeldPort {
+    HeldPort() {
+        const pid_t pid = ::getpid();
+        address = "127." + std::to_string(1 + pid % 250) + "." + std::to_string(1 + pid / 250 % 250) + ".9";
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        socklen_t size = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || ::listen(fd, 1) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            ADD_FAILURE() << "no listener on " << address;
+        port = std::to_string(ntohs(a.sin_port));
+    }
+    ~HeldPort() { ::close(fd); }
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::string address, port;
+};
+
+// The session options' failures say so with text 3138, then offer the wizard.
+TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
+    Open("3138=Нет связи\n");
+    form->show();
+    ScopedProgramFileName library{kBinDir + "kordalt"};  // the session library beside the program
+    HeldPort held;
+    setenv("KORDALT_DPLAY_BIND", held.address.c_str(), 1);
+    SetLaunchFailureNotice(ShowLaunchFailure);
+    std::vector<QString> shown;
+    SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
+        shown.push_back("wizard");
+        return false;
+    });
+    ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
+        shown.push_back(text);
+        return TMsgButton::Ok;
+    });
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--session-create", "Первая", "--session-port", held.port}, "Нет связи\n--session-create Первая"},
+        {{"--session-join", "Нигде", "--session-host", held.address}, "Нет связи\n--session-join Нигде"},
+    };
+    for (const auto& [options, box] : cases) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--session-player", "anna"});
+        SetLobbyLaunch(ParseLobbyLaunch(args));
+        shown.clear();
+        Button("ExSpeedButton6")->Click();
+        EXPECT_EQ(shown, (std::vector<QString>{QString::fromUtf8(box), "wizard"}));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(Connect->Session->Opened());
+    }
+    SetLobbyLaunch(std::nullopt);
+    SetPeerPlayWizard(nullptr);
+    SetLaunchFailureNotice(nullptr);
+    unsetenv("KORDALT_DPLAY_BIND");
+    delete std::exchange(Connect, nullptr);
+    delete std::exchange(MultiPlayer, nullptr);
+    delete std::exchange(DopInfo, nullptr);
+}
+
 TEST_F(MainMenuTest, ExitClosesTheMenuAndStopsTheMusic) {
     test::WriteFile(dir.Path("a.mid"), "MThd");
     Open("", "[Music]\nCount=1\n0=a.mid\n");
@@ -304,7 +370,7 @@ TEST_F(MainMenuTest, StartUpMakesTheWindowsAndHandsThemToTheGame) {
     EXPECT_EQ(LanguageFile, nullptr) << "the menu frees the language file";
 }
 
-// A picture bitmap that is missing stops the start-up with a box naming it.
+// A picture bitmap that is missing stops the start-up with a box naming it, in Russian.
 TEST_F(MainMenuTest, StartUpWithoutThePictureBitmapSaysSoInABox) {
     test::WriteFile(dir.Path("kordalt.INI"),
                     "[Languages]\nCount=1\nDefault=0\n0=Test\n[Test]\n"
@@ -317,7 +383,8 @@ TEST_F(MainMenuTest, StartUpWithoutThePictureBitmapSaysSoInABox) {
     EXPECT_FALSE(CreateWindowsReporting());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, TMsgType::Error);
-    EXPECT_TRUE(boxes[0].second.contains(QStringLiteral("icons.bmp"))) << boxes[0].second.toStdString();
+    EXPECT_EQ(boxes[0].second, QString::fromUtf8("Игра не может запуститься.\n"
+                                                 "Не удаётся открыть файл \"icons.bmp\"."));
     FreeWindows();
     EXPECT_EQ(MainForm, nullptr);
 }

@@ -349,6 +349,19 @@ TEST(MapDrawingTest, NameIsCentredOnItsWidestRowAndKeptInside) {
     EXPECT_TRUE(halo);
 }
 
+// On a small map a name that would cover another is left out, whole.
+TEST(MapDrawingTest, NamesThatWouldCoverEachOtherAreWrittenOnce) {
+    FixedMap fixed({"11", "11", "22", "22"}, 2);  // squares of 8 pixels: the names lie 8 pixels apart
+    const TRect r{2, 2, 18, 34};
+    const QImage image = Render([&](QPainter& p) { DrawMapMode4(p, r); }, {60, 40});
+    const QRect ink = Ink(image, QRect(0, 0, 60, 40));
+    ASSERT_FALSE(ink.isEmpty());
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    EXPECT_LT(ink.height(), QFontMetrics(font).height()) << "one line of text";
+}
+
 TEST(MapDrawingTest, GalleryOfAGeneratedMap) {
     ScopedSeed seed(20261210);
     auto map = std::make_unique<TSquares>(60, 60, false, 8);

@@ -69,6 +69,17 @@ TEST_F(StateChoice, ClickShowsTheStateUnderThePointer) {
     EXPECT_EQ(SelectGos->ChoiceSelectedGos, Map->GetSquare(SquareId(49, 0)));
 }
 
+// A second choice (the next human, the next game) starts with no state shown.
+TEST_F(StateChoice, ANewActivationShowsNoStateUntilAClick) {
+    ClickState(3);
+    ASSERT_TRUE(SelectGos->StateTerritory->isVisibleTo(SelectGos));
+    ActivateWindow(SelectGos);
+    for (QWidget* label : std::initializer_list<QWidget*>{SelectGos->StateName, SelectGos->StateTerritory,
+                                                          SelectGos->ConfirmButton})
+        EXPECT_FALSE(label->isVisibleTo(SelectGos)) << label->objectName().toStdString();
+    EXPECT_TRUE(PromptShown());
+}
+
 TEST_F(StateChoice, ConfirmGivesTheStateToTheHuman) {
     SelectGos->show();
     ClickState(3);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -59,7 +62,7 @@ TEST(TextTest, DialogFiltersShowEachPatternOnce) {
 // saved game's name and however narrow Qt's dialog was left the last time
 // (it keeps its widths in the user's settings).
 TEST(FileDialogTest, PlacesAndColumnsFitWhatTheyShow) {
-    ASSERT_TRUE(InstallQtTranslations());
+    ASSERT_TRUE(UseRussianLocale());
     test::ScratchDir folder;
     test::WriteFile(folder.Path("Кордалия, год 117, перед решающим сражением с Бурбонией.kordalt"), "x");
     QFileDialog dialog;
@@ -89,9 +92,34 @@ TEST(FileDialogTest, PlacesAndColumnsFitWhatTheyShow) {
     EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << "the places";
 }
 
+// A saved game's type, size and date read in Russian, as Qt's Russian locale writes them.
+TEST(FileDialogTest, FilesShowTheirTypeSizeAndDateInRussian) {
+    ASSERT_TRUE(UseRussianLocale());
+    test::ScratchDir folder;
+    test::WriteFile(folder.Path("notes.txt"), std::string(3000, 'x'));
+    QFileDialog dialog;
+    FitFileDialog(dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder.Dir()));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; }, 5000));
+    const auto cell = [&](int column) {
+        return files->model()->index(0, column, files->rootIndex()).data().toString();
+    };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    EXPECT_FALSE(cell(2).contains(latin)) << "type " << cell(2).toStdString();
+    const QString date = QFileInfo(QString::fromStdString(folder.Path("notes.txt")))
+                             .lastModified()
+                             .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    EXPECT_EQ(cell(3), date);
+    EXPECT_TRUE(cell(1).startsWith(QStringLiteral("2,93 "))) << "size " << cell(1).toStdString();
+}
+
 // Qt's own dialogs speak Russian once the translation is installed.
 TEST(TextTest, QtsOwnTextsAreRussian) {
-    ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n is missing";
+    ASSERT_TRUE(UseRussianLocale()) << "qt6-translations-l10n is missing";
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

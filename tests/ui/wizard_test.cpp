@@ -20,11 +20,23 @@
 #include "session/peer_test_support.h"
 #include "support/gallery.h"
 #include "ui/ui_support.h"
+#include "windows_check/caption_check.h"
 
 namespace kordalt::test {
 namespace {
 
 using namespace dplay;
+
+// The contrast of a list's first name, its darkest pixel, against the list's background.
+double NameContrast(QListWidget& list) {
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect row = list.visualItemRect(list.item(0)) & image.rect();
+    QColor darkest = Qt::white;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            if (qGray(image.pixel(x, y)) < qGray(darkest.rgb())) darkest = image.pixelColor(x, y);
+    return ContrastRatio(darkest, image.pixelColor(image.width() - 2, image.height() - 2));
+}
 
 class Wizard : public ::testing::Test {
 protected:
@@ -136,6 +148,8 @@ TEST_F(Wizard, JoinListsSessionsAndPlayersAndBackDropsTheSessionObject) {
     EXPECT_EQ(form.JoinGamePlayerList->count(), 0);  // fetched 200 ms later
     ASSERT_TRUE(WaitFor([&] { return form.JoinGamePlayerList->count() == 1; }));
     EXPECT_EQ(form.JoinGamePlayerList->item(0)->text(), "bob");
+    form.show();
+    EXPECT_GE(NameContrast(*form.JoinGamePlayerList), kMinContrast) << "the disabled list's names read";
     Pump(300ms);
     EXPECT_EQ(form.JoinGamePlayerList->count(), 1);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -152,6 +153,11 @@ void TPeerPlayForm::BuildPages() {
     JoinGameSessionList = Place<QListWidget>(join, "JoinGameSessionList", 8, 60, 156, 112);
     JoinGamePlayerList = Place<QListWidget>(join, "JoinGamePlayerList", 172, 60, 156, 112);
     JoinGamePlayerList->setEnabled(false);
+    // It takes no input, yet its names read as those of an enabled list.
+    QPalette names = JoinGamePlayerList->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base})
+        names.setColor(QPalette::Disabled, role, names.color(QPalette::Active, role));
+    JoinGamePlayerList->setPalette(names);
     JoinGamePlayerNameLabel = PlaceLabel(join, "Label7", 178, 16);
     JoinGamePlayerName = Place<QLineEdit>(join, "JoinGamePlayerName", 8, 196, 320, 22);
     JoinGamePlayerNameLabel->setBuddy(JoinGamePlayerName);
