@@ -16,7 +16,7 @@
 #include "game/game_state.h"
 #include "game/game_windows.h"
 #include "game/language_file.h"
-#include "game_reset.h"
+#include "support/game_reset.h"
 #include "platform/cp1251.h"
 #include "platform/program_path.h"
 #include "support/gallery.h"

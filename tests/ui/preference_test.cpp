@@ -19,7 +19,7 @@
 #include "fake_music_player.h"
 #include "game/language_file.h"
 #include "game/rules_data.h"
-#include "game_reset.h"
+#include "support/game_reset.h"
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"

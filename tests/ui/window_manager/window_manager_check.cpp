@@ -39,7 +39,7 @@
 #include "game/game_state.h"
 #include "game/play_mode.h"
 #include "game/squares.h"
-#include "game_reset.h"
+#include "support/game_reset.h"
 #include "platform/cp1251.h"
 #include "platform/program_path.h"
 #include "session/peer_play_qt.h"

@@ -38,7 +38,7 @@
 #include "game/self_test.h"
 #include "game/squares.h"
 #include "game/turn_report.h"
-#include "game_reset.h"
+#include "support/game_reset.h"
 #include "multiplayer/web_protocol.h"
 #include "platform/cp1251.h"
 #include "platform/guid.h"
