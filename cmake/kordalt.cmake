@@ -50,11 +50,11 @@ endfunction()
 
 # kordalt_tests(LABEL [QT] [REPEAT n] DEPS ...): one test program of the *.cpp
 # files of the current folder, every GoogleTest case a CTest test carrying LABEL,
-# and the whole program shuffled REPEAT times (2 unless given). It sees the test
+# and the whole program shuffled REPEAT times (2 unless given; 0: not shuffled). It sees the test
 # helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS.
 function(kordalt_tests label)
   cmake_parse_arguments(ARG "QT" "REPEAT" "DEPS" ${ARGN})
-  if(NOT ARG_REPEAT)
+  if(NOT DEFINED ARG_REPEAT)
     set(ARG_REPEAT 2)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -90,5 +90,7 @@ function(kordalt_tests label)
     PROPERTIES LABELS gallery ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
-  kordalt_shuffled_test(${target} ${ARG_REPEAT} ${env})
+  if(ARG_REPEAT GREATER 0)
+    kordalt_shuffled_test(${target} ${ARG_REPEAT} ${env})
+  endif()
 endfunction()
