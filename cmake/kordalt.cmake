@@ -37,12 +37,27 @@ function(kordalt_library name)
   endif()
 endfunction()
 
-# kordalt_tests(LABEL [QT] DEPS ...): one test program of the *.cpp files of the
-# current folder, every GoogleTest case a CTest test carrying LABEL. It sees the
-# test helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS,
-# and may write the game state to set up a game.
+# kordalt_shuffled_test(TARGET REPEAT [ENVIRONMENT]): the whole test program once
+# more as one CTest test labelled shuffled, its cases in a random order REPEAT
+# times in one process, so that a case depending on what ran before fails.
+function(kordalt_shuffled_test target repeat)
+  add_test(NAME ${target}.Shuffled
+    COMMAND ${target} --gtest_shuffle --gtest_repeat=${repeat} --gtest_filter=-*Gallery*)
+  # A high cost starts it among the first, so that it does not end the run late.
+  set_tests_properties(${target}.Shuffled PROPERTIES LABELS shuffled TIMEOUT 900 COST 1000
+    ENVIRONMENT "${ARGN}")
+endfunction()
+
+# kordalt_tests(LABEL [QT] [REPEAT n] DEPS ...): one test program of the *.cpp
+# files of the current folder, every GoogleTest case a CTest test carrying LABEL,
+# and the whole program shuffled REPEAT times (2 unless given; 0: not shuffled). It sees the test
+# helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS, and may
+# write the game state to set up a game.
 function(kordalt_tests label)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "REPEAT" "DEPS" ${ARGN})
+  if(NOT DEFINED ARG_REPEAT)
+    set(ARG_REPEAT 2)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -77,4 +92,7 @@ function(kordalt_tests label)
     PROPERTIES LABELS gallery ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
+  if(ARG_REPEAT GREATER 0)
+    kordalt_shuffled_test(${target} ${ARG_REPEAT} ${env})
+  endif()
 endfunction()

@@ -280,8 +280,11 @@ TEST(CommandLine, LongParameterIsKeptWhole) {
 }
 
 TEST(LibraryServices, CursorsAndNotImplementedReport) {
-    EXPECT_EQ(ScreenCursor(crDragCursor).shape(), Qt::ArrowCursor);  // not registered yet
+    // The registration lasts for the process, so a test run before may have made it.
+    constexpr int kNeverRegistered = crDragCursor + 1;
+    EXPECT_EQ(ScreenCursor(kNeverRegistered).shape(), Qt::ArrowCursor);
     RegisterLibraryCursors();
+    EXPECT_EQ(ScreenCursor(kNeverRegistered).shape(), Qt::ArrowCursor);
     EXPECT_EQ(ScreenCursor(crHandCursor).shape(), Qt::PointingHandCursor);
     EXPECT_EQ(ScreenCursor(crDragCursor).shape(), Qt::DragMoveCursor);
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,20 +24,32 @@
 namespace kordalt {
 namespace {
 
-// Runs `answer` on the file dialog once it is shown; a dialog left open after
-// five seconds is rejected so that the test ends.
+// Runs `answer` on the file dialog once it is shown and keeps watching until
+// the dialog has closed. A window opening over the dialog, or a dialog still open
+// after five seconds, fails the test and is closed, so that the test ends.
 void AnswerDialog(TFilenameEdit* edit, std::function<void(QFileDialog&)> answer) {
     auto* poll = new QTimer(edit);
     auto started = std::make_shared<QElapsedTimer>();
+    auto answered = std::make_shared<bool>(false), late = std::make_shared<bool>(false);
     started->start();
     QObject::connect(poll, &QTimer::timeout, edit, [=] {
         QFileDialog* dialog = edit->Dialog();
-        if (dialog != nullptr && dialog->isVisible()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (dialog == nullptr && (*answered || *late)) {
             poll->deleteLater();
-            answer(*dialog);
         } else if (started->elapsed() > 5000) {
-            poll->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (!*late) ADD_FAILURE() << "the file dialog was not answered and closed in five seconds";
+            *late = true;
+            if (modal != nullptr) modal->close();
+        } else if (*answered && modal != nullptr && modal != dialog) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            ADD_FAILURE() << "a window opened over the file dialog: "
+                          << (box != nullptr ? box->text() : modal->windowTitle()).toStdString();
+            modal->close();
+        } else if (!*answered && dialog != nullptr && dialog->isVisible()) {
+            *answered = true;
+            // Not from the poll itself: a window opening over the dialog must not stop it.
+            QTimer::singleShot(0, dialog, [=] { answer(*dialog); });
         }
     });
     poll->start(10);
@@ -69,7 +85,10 @@ TEST(FilenameEdit, DialogChoiceWithABlankIsQuotedInTheTextButNotInTheName) {
     AnswerDialog(f.edit, [&](QFileDialog& dialog) {
         title = dialog.windowTitle();
         filter = dialog.selectedNameFilter();
-        dialog.selectFile(path);
+        // Typed into the name box: selectFile() leaves a box with the focus unchanged.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
         static_cast<QDialog&>(dialog).accept();
     });
     f.ClickButton();

@@ -26,6 +26,7 @@
 #include "game/turn_report.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "support/game_reset.h"
 #include "support/test_files.h"
 #include "tools/listing_server.h"
 
@@ -325,13 +326,13 @@ void SaveNetworkGameOfYear(int year, const std::string& path, int players = 3) {
     CreateLanguageFile();
     LoadRulesData();
     ScopedSeed seed(7);
-    Game = GameState{};
+    ResetGame();
+    PlayMode.GameMode = kServer;  // the counts are the server's, not the set-up window's
     Game.GosCount = 10;
     Game.MapSize = 100;
     GenerateNewGame();
     for (int i = 1; i <= Game.GosCount; ++i) Game.mGos[i].Alive = 1;
     CheckFronts();
-    PlayMode.GameMode = kServer;
     // Computed from the first year, the computer would have won by now.
     Game.Year = static_cast<uint8_t>(year);
     const char* const names[] = {"server", "client1", "client2", "client3"};
@@ -341,9 +342,7 @@ void SaveNetworkGameOfYear(int year, const std::string& path, int players = 3) {
         Game.mGos[i].StartPlayerName.Assign(names[i - 1]);
     }
     SaveGame(path);
-    PlayMode.GameMode = kLocalGame;
-    ReplaceMap(nullptr);
-    Messages.Clear();
+    ResetGame();
     FreeLanguageFile();
 }
 

@@ -26,9 +26,7 @@ bool WriteFile(const char* path, const std::string& text) {
     return out.good();
 }
 
-}  // namespace
-
-bool EnterOwnNetwork() {
+bool EnterNewNetwork() {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
@@ -45,6 +43,14 @@ bool EnterOwnNetwork() {
     up = up && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
     close(s);
     return up;
+}
+
+}  // namespace
+
+// Entered once: user namespaces nest at most 32 deep.
+bool EnterOwnNetwork() {
+    static const bool entered = EnterNewNetwork();
+    return entered;
 }
 
 PlayerProcess::PlayerProcess(std::string name, const std::string& folder,

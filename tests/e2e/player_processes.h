@@ -13,8 +13,9 @@ namespace kordalt::test {
 using Clock = std::chrono::steady_clock;
 
 // This process (which must have one thread) enters a user and network
-// namespace of its own with only the loopback interface up: its players meet
-// nobody else's and send no packet outside it. False when that fails.
+// namespace of its own with only the loopback interface up, on the first call:
+// its players meet nobody else's and send no packet outside it. False when that
+// fails.
 bool EnterOwnNetwork();
 
 struct YearLine {

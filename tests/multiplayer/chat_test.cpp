@@ -93,16 +93,12 @@ protected:
                         "[Languages]\r\nCount=1\r\nDefault=0\r\n0=Russian\r\n[Russian]\r\n"
                         "[Preferences]\r\nSaveChat=1\r\nChatFileName=" +
                             dir.Path(name) + "\r\nTimeStamp=yyyy.mm.dd hh:nn:ss\r\n");
-        auto file = std::make_unique<TLanguageFile>(dir.Path("kordalt.INI"));
-        if (previous)
-            LanguageFile = std::move(file);
-        else
-            previous = std::exchange(LanguageFile, std::move(file));
+        LanguageFile = std::make_unique<TLanguageFile>(dir.Path("kordalt.INI"));
     }
 
     test::ScratchDir dir;
     ScopedProgramFileName program{dir.Path("kordalt")};
-    std::unique_ptr<TLanguageFile> previous;
+    std::unique_ptr<TLanguageFile> previous = std::move(LanguageFile);
 };
 
 TEST_F(ChatLog, TwoLinesAreAppendedWithTimeStamps) {

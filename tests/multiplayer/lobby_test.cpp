@@ -34,6 +34,7 @@
 #include "multiplayer/net_game_loop.h"
 #include "platform/program_path.h"
 #include "session/peer_test_support.h"
+#include "support/net_game_reset.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
 #include "ui/help_window.h"
@@ -109,11 +110,6 @@ struct LobbyPeer {
 
 class Lobby : public ::testing::Test {
 protected:
-    ~Lobby() override {
-        ReplaceMap(nullptr);
-        Game = GameState{};
-        PlayMode.GameMode = kLocalGame;
-    }
     bool AllSee(int players) {
         return test::WaitFor([&] {
             for (auto* p : peers)
@@ -124,6 +120,7 @@ protected:
         });
     }
 
+    FreshNetworkGame fresh;
     test::MemoryService service;
     ScopedSeed seed{5};
     ScopedMessageBoxHook boxes{[this](TMsgType, const QString& text) {

@@ -16,6 +16,7 @@
 #include "game/validate.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
+#include "support/net_game_reset.h"
 
 namespace kordalt {
 
@@ -49,8 +50,7 @@ void Poke(TNetMessage& m, size_t offset, T value) {
 class NetGame : public ::testing::Test {
 protected:
     NetGame() {
-        Game = GameState{};
-        Messages.Clear();
+        ResetNetworkGame();
         PlayMode.GameMode = kServer;
         Game.GosCount = 4;
         Game.MapSize = 50;
@@ -66,14 +66,7 @@ protected:
         Map->SnapshotOwners();
         EXPECT_EQ(ValidateGameState(Game).Why(), "");
     }
-    ~NetGame() override {
-        ReplaceMap(nullptr);
-        PlayMode.GameMode = kLocalGame;
-        Net = TNetGame{};
-        PlayMode.TurnMinutes = 0;
-        Messages.Clear();
-        Game = GameState{};
-    }
+    ~NetGame() override { ResetNetworkGame(); }
     // Another running game, to see that a refused update leaves it alone.
     void RunningGameIsAnother() {
         Game.Year = 9;

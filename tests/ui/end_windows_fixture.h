@@ -16,10 +16,10 @@
 #include "game/game_state.h"
 #include "game/game_windows.h"
 #include "game/language_file.h"
-#include "game_reset.h"
 #include "platform/cp1251.h"
 #include "platform/program_path.h"
 #include "support/gallery.h"
+#include "support/game_reset.h"
 #include "ui/ui_support.h"
 
 namespace kordalt {

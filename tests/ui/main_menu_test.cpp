@@ -22,6 +22,7 @@
 
 #include "controls/classic.h"
 #include "controls/speed_button.h"
+#include "game/capture.h"
 #include "game/fake_game_windows.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
@@ -78,6 +79,7 @@ std::string IconsSection() {
 class MainMenuTest : public ::testing::Test {
 protected:
     ~MainMenuTest() override {
+        SetCaptureUi(nullptr);  // the start-up installs the defeat screen
         if (form) form->close();
         if (QWidget* help = HelpBrowser() ? HelpBrowser()->window() : nullptr) delete help;
     }

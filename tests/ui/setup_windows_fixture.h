@@ -15,12 +15,13 @@
 #include "controls/ex_label.h"
 #include "controls/slider.h"
 #include "controls/speed_button.h"
+#include "game/capture.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
 #include "game/squares.h"
-#include "game_reset.h"
 #include "platform/fatal.h"
 #include "platform/program_path.h"
+#include "support/game_reset.h"
 #include "ui/dop_info.h"
 #include "ui/game_windows_impl.h"
 #include "ui/main_screen.h"
@@ -41,6 +42,8 @@ protected:
         CreateLanguageFile();
         LoadPictures();
         ResetGame();
+        // No defeat screen (there is no Proc window here), whatever a test before installed.
+        previousCapture_ = SetCaptureUi(nullptr);
         previousUi_ = SetGameUi(&QtGameUi());
         Start = new TStart;
         SelectPlayer = new TSelectPlayer;
@@ -54,6 +57,7 @@ protected:
     ~SetupWindows() override {
         SetGameWindows(previousWindows_);
         SetGameUi(previousUi_);
+        SetCaptureUi(previousCapture_);
         for (QWidget* window :
              std::vector<QWidget*>{DopInfo, SelectMan, Main, SelectGos, SelectPlayer, Start})
             delete window;
@@ -112,6 +116,7 @@ protected:
 private:
     TGameUi* previousUi_ = nullptr;
     TGameWindows* previousWindows_ = nullptr;
+    TCaptureUi* previousCapture_ = nullptr;
 };
 
 // A text of the settings file as a control shows it.
