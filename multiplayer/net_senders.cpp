@@ -143,6 +143,8 @@ void SendInfoForWaiting(TCustomPeerPlay& peer) {
     const TNetMessage m = MakeInfoForWaiting(WaitingInfoText());
     for (int p = 0; p < peer.Players().Count(); ++p) {
         const uint32_t id = peer.Players().GetItem(p).ID;
+        // A server whose own state fell sends, and takes nothing from itself.
+        if (id == OwnId(peer)) continue;
         bool holdsState = false;
         for (int i = 1; i <= Game.GosCount; ++i)
             holdsState = holdsState || (Game.mGos[i].Player == id && Game.mGos[i].Alive);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "game/game_loop.h"
@@ -158,8 +159,12 @@ protected:
     test::SilentLobby lobby;
     NoSendUi sendUi;
     FakeLoopUi ui;
-    TNetQueue annaQueue{[this](const NetQueueItem& item) { DispatchNetMessage(item, annaLoop, lobby); },
+    TNetQueue annaQueue{[this](const NetQueueItem& item) {
+                            if (item.SenderID == AnnaId()) annaOwnCodes.push_back(NetMessageCode(item.Data));
+                            DispatchNetMessage(item, annaLoop, lobby);
+                        },
                         nullptr};
+    std::vector<uint32_t> annaOwnCodes;  // of the messages Anna sent herself
     TNetYearLoop annaLoop{*annaPeer, annaQueue, sendUi};
     std::unique_ptr<TPeerPlay> boris = std::make_unique<TPeerPlay>(nullptr, service);
     std::function<void(const NetQueueItem&)> borisScript;
@@ -318,6 +323,10 @@ TEST_F(NetLoop, ServerWhoseStateFallsHandsOverBeforeTheLastYear) {
         for (const Received& r : received)
             if (r.code == dx_Game_SendFull) lastServer = r.serverId;
         EXPECT_EQ(lastServer, AnnaId());
+        // Without a state of her own she waits like an onlooker, but the news is never hers to take.
+        annaQueue.PumpNetQueue(AllMessageCodes);
+        EXPECT_EQ(std::count(annaOwnCodes.begin(), annaOwnCodes.end(), dx_Game_SendInfoForWaiting), 0);
+        annaOwnCodes.clear();
         // A new game on the same map for the next case.
         Map->TransferSquares(3, 1, Map->RegionSize(3) / 2);
     }
