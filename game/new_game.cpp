@@ -90,6 +90,18 @@ void InitState(int i) {
     InitResearch(g);
 }
 
+// The states and Kordalts of a new game on `Map`, in its first year.
+void InitWorld() {
+    for (int i = 1; i <= Game.GosCount; ++i) InitState(i);
+    for (int i = 1; i <= KordaltSlotCount; ++i) {
+        Game.mKordalt[i].Front = 0;
+        InitKordalt(i);
+    }
+    Game.BattleChronicle.clear();
+    Messages.Clear();
+    Game.Year = 1;
+}
+
 // The game before this one leaves nothing behind but what the set-up chose
 // for this one: the counts, the level and the Kordalts' base names.
 void ForgetLastGame() {
@@ -127,15 +139,18 @@ void GenerateNewGame() {
     map->Generate();
     ReplaceMap(std::move(map));
     CheckMapSize();
-    for (int i = 1; i <= Game.GosCount; ++i) InitState(i);
-    for (int i = 1; i <= KordaltSlotCount; ++i) {
-        Game.mKordalt[i].Front = 0;
-        InitKordalt(i);
-    }
-    Game.BattleChronicle.clear();
-    Messages.Clear();
-    Game.Year = 1;
+    InitWorld();
     if (local) GameWindows().EndMapGeneration();
+}
+
+void NewGameOnMap() {
+    if (!Map || Game.GosCount < 2 || Game.GosCount > MaxGos)
+        throw std::logic_error("NewGameOnMap: no map of 2..20 states");
+    ForgetLastGame();
+    NewGUID(Game.GameGuid);
+    Game.GameOnInternet = PlayMode.IsInternetGame ? 1 : 0;
+    CheckMapSize();
+    InitWorld();
 }
 
 std::vector<bool> HumanChoicePositions(int humanCount) {

@@ -20,6 +20,10 @@ void ReplaceMap(std::unique_ptr<TSquares> map);
 // counts from the set-up window; a network game has set GosCount and MapSize.
 void GenerateNewGame();
 
+// A new game world on the map in hand (GosCount and MapSize are its): what
+// GenerateNewGame makes around a map it generates.
+void NewGameOnMap();
+
 // Positions 1..GosCount (entry p-1) at which a human chooses a state: with
 // one human the first, with more each human draws a free position, early
 // ones more likely. `humanCount` is at most GosCount.

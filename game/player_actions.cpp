@@ -440,6 +440,12 @@ TActionResult GenerateNetworkGame(int gosCount, int mapSize) {
     return SetDifficultyLevel(1);
 }
 
+TActionResult NetworkGameOnLobbyMap() {
+    if (!Map) return {TRefusal::BadArgument};
+    NewGameOnMap();
+    return SetDifficultyLevel(1);
+}
+
 TActionResult SetKordaltBaseName(int i, std::string_view name) {
     if (i < 1 || i > 11) return {TRefusal::BadArgument};
     Game.KordaltBaseNames[i] = std::string(name);

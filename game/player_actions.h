@@ -109,6 +109,9 @@ TActionResult SetKordaltBaseName(int i, std::string_view name);  // 1..11, cp125
 void SetCurrentPlayerName(uint8_t gos);                          // the player who won or lost
 // The lobby's server makes a network game's world: its map shape, a new game, the normal level.
 TActionResult GenerateNetworkGame(int gosCount, int mapSize);
+// A client's lobby holds its server's map as a new game's world, the normal
+// level, so that a successor of that server can start it.
+TActionResult NetworkGameOnLobbyMap();
 // A player takes a state nobody lives in.
 TActionResult ClaimState(uint8_t gos, std::string_view playerName, uint32_t player);
 // The session's players take their saved states again.

@@ -3,6 +3,7 @@
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
+#include "game/player_actions.h"
 #include "game/seats.h"
 #include "game/self_test.h"
 #include "game/squares.h"
@@ -113,6 +114,8 @@ TChecked<> TakeTurnDelay(TNetDelivery& d) {
 
 TChecked<> TakeLobbyMap(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, false); !map) return map;
+    // A successor of the lobby's server starts the game on it.
+    NetworkGameOnLobbyMap();
     SnapshotMapOwners();
     d.ui.LobbyMapReceived();
     return {};

@@ -276,6 +276,10 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     ui.WaitForOthers(HumanNames());
     // The heir of a dead server learnt of a later year than its own: it goes on from there.
     if (Net.ExitGame == TExitGame::None && PlayMode.GameMode == kServer && YearArrived()) return true;
+    // A client took the next year as its server left: this year's end would clear its report.
+    if (Net.ExitGame == TExitGame::None && PlayMode.GameMode == kNetworkClient && YearArrived() &&
+        result != TTurnResult::Quit)
+        return true;
     SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
     if (!GameGoesOn(ui)) return false;

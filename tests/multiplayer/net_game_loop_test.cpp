@@ -365,6 +365,72 @@ TEST_F(NetLoop, ClientBecomesServerWhenTheServerDies) {
     }
 }
 
+// Clara, the server, sends Anna the next year's result and dies while Anna
+// waits for the others: Anna takes it as Clara leaves. Boris, Clara's
+// successor, goes on from it; Anna plays that year with its report and its
+// capture counts, which the end of her own year does not clear.
+TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
+    TPeerPlay clara(nullptr, service);
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "loop", "clara");
+    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+    const uint32_t claraId = clara.LocalPlayer()->ID;
+    ASSERT_GT(BorisId(), AnnaId()) << "Boris, of the higher id, succeeds Clara";
+    Game.mGos[3].Player = claraId;
+    Game.mGos[3].PlayerName.Assign("clara");
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = claraId;
+    annaLoop.StartRun();
+    ResetUi();
+    ui.results = {TTurnResult::Pass, TTurnResult::Quit};
+    const auto asClara = [&](auto&& send) {
+        const uint8_t current = Game.CurrentGos;
+        Game.CurrentGos = 3;
+        send();
+        Game.CurrentGos = current;
+    };
+    asClara([&] { SendFull(clara, sendUi); });
+    const int year = Game.Year;
+    int endsOfTurn = 0;
+    borisScript = [&](const NetQueueItem& item) {
+        const uint32_t code = NetMessageCode(item.Data);
+        if (code == dx_Game_EndOfTurn && ++endsOfTurn == 1) {
+            const GameState before = Game;
+            ++Game.Year;
+            Game.mGos[1].CapturedThisTurn = 6;
+            Messages.Clear();
+            AddMessage(kEventMessage, 1, clGreen, "the harvest of anna");
+            asClara([&] { SendFull(clara, sendUi); });
+            Game = before;
+            Messages.Clear();
+            clara.Close();
+            SendSuccessorCall(*boris, AnnaId(), static_cast<uint8_t>(year));
+        } else if (code == dx_Game_EndOfTurn) {
+            AsBoris([&] { SendEndOfTurn(*boris); });
+        } else if (code == dx_Game_SurvivorAnswer) {
+            // Boris serves the year he took from her.
+            AsBoris([&] { SendYearResult(*boris, sendUi); });
+        }
+    };
+    std::vector<std::string> reports;
+    std::vector<int> capturedCounts;
+    ui.duringTurn = [&] {
+        std::string report;
+        for (int i = 0; i < Messages.Count(); ++i) report += Messages[i]->Text.Str();
+        reports.push_back(report);
+        capturedCounts.push_back(Game.mGos[1].CapturedThisTurn);
+    };
+    RunLoop();
+    borisScript = nullptr;
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
+    EXPECT_EQ(Net.ServerID, BorisId());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], "the harvest of anna");
+    EXPECT_EQ(capturedCounts[1], 6);
+    EXPECT_TRUE(ui.lost.empty());
+}
+
 // Each network game keeps its own year loop: the heir of a dead server awaits
 // the survivors' word in his game only, and another game's wait is not held.
 TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {

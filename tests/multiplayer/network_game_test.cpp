@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/play_mode.h"
+#include "game/squares.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_senders.h"
@@ -146,6 +147,40 @@ TEST_F(NetworkGameObject, TheLobbysServerThatDiesLeavesItToItsSuccessor) {
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
     EXPECT_EQ(Net.ServerID, Anna().LocalPlayer()->ID);
+}
+
+// Boris made the lobby's map and dies. Anna holds only what his map message
+// brought; as his successor she starts a new game on that map, whose first
+// state a client takes.
+TEST_F(NetworkGameObject, TheLobbysSuccessorStartsANewGameOnTheMapItTook) {
+    Open(false);
+    TOwnerGrid sent{};
+    MapToGrid(*Map, Game.MapSize, sent);
+    SendMap(*boris);
+    // Anna's process knew nothing of Boris's game.
+    ReplaceMap(nullptr);
+    Game = GameState{};
+    ASSERT_TRUE(test::WaitFor([&] { return Map != nullptr; }));
+    service.network.CutOff(boris->DirectPlay());
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+
+    EXPECT_EQ(Game.GosCount, 4);
+    TOwnerGrid held{};
+    MapToGrid(*Map, Game.MapSize, held);
+    EXPECT_TRUE(held == sent);
+    ASSERT_TRUE(DealNetStates(Anna()));
+    const uint32_t annaId = Anna().LocalPlayer()->ID;
+    int annasStates = 0;
+    for (int i = 1; i <= Game.GosCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(Game.mGos[i].Name.Str().empty());
+        EXPECT_EQ(Game.mGos[i].Territory, Map->RegionSize(static_cast<uint8_t>(i)));
+        annasStates += Game.mGos[i].Player == annaId ? 1 : 0;
+    }
+    EXPECT_EQ(annasStates, 1);
+    const auto first = ReadFullInf(MakeFullInf(annaId, 0));
+    ASSERT_TRUE(first) << first.Why();
+    EXPECT_EQ(first->state.Year, 1);
 }
 
 // Boris's lobby's server dies and Clara, his successor, serves it: Anna, who
