@@ -6,6 +6,7 @@
 #include "controls/classic.h"
 #include "platform/ansi_text.h"
 #include "platform/format.h"
+#include "platform/session/service_options.h"
 #include "session/lobby_launch.h"
 #include "session/peer_consts.h"
 #include "session/peer_errors.h"
@@ -257,28 +258,42 @@ void TCustomPeerPlay::UpdateCapabilities() {
     AsyncSupported_ = (caps.dwFlags & DPCAPS_ASYNCSUPPORTED) != 0;
 }
 
-std::string TCustomPeerPlay::OpenFromLobby(const TLobbyLaunch& launch, std::string& playerName) {
+std::optional<TLaunchFailure> TCustomPeerPlay::OpenFromLobby(const TLobbyLaunch& launch,
+                                                             std::string& playerName) {
     playerName.clear();
     std::vector<DPCOMPOUNDADDRESSELEMENT> elements = {{DPAID_ServiceProvider, sizeof(GUID), &DPSPGUID_TCPIP}};
     if (!launch.host.empty())
         elements.push_back({DPAID_INet, static_cast<uint32_t>(launch.host.size() + 1), launch.host.c_str()});
     if (launch.port != 0) elements.push_back({DPAID_INetPort, 2, &launch.port});
-    std::string why;
+    using TReason = TLaunchFailure::TReason;
+    TLaunchFailure failure{TReason::Other, launch.port != 0 ? launch.port : kDefaultPort, {}};
     try {
         DirectPlay_ = ConnectAddress(elements);
-        if (OpenDescribed(launch.create, launch.sessionName, kLobbySessionFlags) != DP_OK)
-            why = FormatText(SSessionCannotOpen, {launch.sessionName});
+        HRESULT hr = DP_OK;
+        try {
+            hr = OpenDescribed(launch.create, launch.sessionName, kLobbySessionFlags);
+        } catch (const EPeerPlayError&) {  // the session is not among those found
+            failure.Reason = TReason::SessionNotFound;
+            throw;
+        }
+        if (hr != DP_OK) {
+            // The host's port is taken; a join found the session but its host did not let it in.
+            if (launch.create && hr == DPERR_CANTCREATESESSION) failure.Reason = TReason::PortInUse;
+            if (!launch.create && (hr == DPERR_NOSESSIONS || hr == DPERR_TIMEOUT))
+                failure.Reason = TReason::NoAnswer;
+            failure.Detail = FormatText(SSessionCannotOpen, {launch.sessionName});
+        }
     } catch (const EPeerPlayError& e) {
-        why = e.what();
+        failure.Detail = e.what();
     }
-    if (!why.empty()) {
+    if (!failure.Detail.empty()) {
         DirectPlay_.Reset();
-        return why;
+        return failure;
     }
     UpdateCapabilities();
     SessionName_ = launch.sessionName;
     playerName = launch.playerName;
-    return {};
+    return std::nullopt;
 }
 
 bool TCustomPeerPlay::OpenWithWizard(std::string& playerName) {
@@ -297,10 +312,10 @@ void TCustomPeerPlay::Open() {
     Close();
     std::string playerName;
     if (const std::optional<TLobbyLaunch>& launch = LobbyLaunch()) {
-        const std::string why = OpenFromLobby(*launch, playerName);
-        if (why.empty()) return BeginSession(playerName);
+        const std::optional<TLaunchFailure> failure = OpenFromLobby(*launch, playerName);
+        if (!failure) return BeginSession(playerName);
         const char* option = launch->create ? "--session-create " : "--session-join ";
-        if (LaunchFailureNotice()) LaunchFailureNotice()(option + launch->sessionName, why);
+        if (LaunchFailureNotice()) LaunchFailureNotice()(option + launch->sessionName, *failure);
     }
     if (!OpenWithWizard(playerName)) throw EAbort();
     BeginSession(playerName);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -88,10 +89,17 @@ struct TPeerPlayWizardResult {
 using TPeerPlayWizard = std::function<bool(TCustomPeerPlay& peerPlay, TPeerPlayWizardResult& result)>;
 // The connection wizard; without one, Open without a launch is cancelled.
 void SetPeerPlayWizard(TPeerPlayWizard wizard);
+// Why a command-line launch did not open its session.
+struct TLaunchFailure {
+    enum class TReason { PortInUse, SessionNotFound, NoAnswer, Other };
+    TReason Reason = TReason::Other;
+    uint16_t Port = 0;   // the session port the launch used
+    std::string Detail;  // the component's own words (program text), for the log
+    bool operator==(const TLaunchFailure&) const = default;
+};
 // Told that the command-line launch (its option and session, "--session-join
-// NAME") could not open its session and why (program text), before the wizard
-// is offered.
-using TLaunchFailureNotice = std::function<void(const std::string& launch, const std::string& why)>;
+// NAME") could not open its session and why, before the wizard is offered.
+using TLaunchFailureNotice = std::function<void(const std::string& launch, const TLaunchFailure& failure)>;
 void SetLaunchFailureNotice(TLaunchFailureNotice notice);
 
 class TPeerPlayRecvThread {
@@ -186,8 +194,8 @@ private:
 
     void ConnectProvider(const std::string& providerName);
     ComPtr<dplay::IDirectPlay4A> ConnectAddress(const std::vector<dplay::DPCOMPOUNDADDRESSELEMENT>& elements);
-    // "" when the launch's session is open, else why not.
-    std::string OpenFromLobby(const TLobbyLaunch& launch, std::string& playerName);
+    // None when the launch's session is open, else why not.
+    std::optional<TLaunchFailure> OpenFromLobby(const TLobbyLaunch& launch, std::string& playerName);
     bool OpenWithWizard(std::string& playerName);
     bool TryOpenSession(bool newSession, const std::string& sessionName, const std::string& playerName);
     dplay::HRESULT OpenDescribed(bool newSession, const std::string& sessionName, uint32_t flags);

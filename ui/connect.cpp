@@ -232,6 +232,8 @@ void TConnect::FormShow() {
         QueryServerAsync(InternetServer,
                          GameUpdateRequest(GameId(), InternetChoice.LocalAddress, 0, LanguageName()));
     if (MultiPlayer) MultiPlayer->WaitTimer->setInterval(1);
+    // Nobody is ready before a map: a switch left on by the last lobby goes off.
+    StartCheck->SetStateOn(false);
     StartCheck->setEnabled(false);
     ColourStartCheck(clBtnFace);
     MapPicture->hide();
@@ -240,6 +242,8 @@ void TConnect::FormShow() {
     StatesSlider->SetValue(20);
     CntGosCaption->setText("20");
     RolePages->setCurrentIndex(PlayMode.GameMode == kNetworkClient ? 1 : 0);
+    // A client who took over the game's server comes back as the lobby's server.
+    if (PlayMode.GameMode == kServer && LobbyHost != 1) BecomeServer();
     if (PlayMode.GameMode != kNetworkClient) TurnLengthChange();
     Net.AcceptHalfInf = 0;
     Net.AcceptFullInf = 0;

@@ -30,6 +30,7 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "session/peer_play.h"
 #include "ui/connect.h"
 #include "ui/dop_info.h"
 #include "ui/game_windows_impl.h"
@@ -416,11 +417,30 @@ bool CreateWindowsReporting() {
     return false;
 }
 
-void ShowLaunchFailure(const std::string& launch, const std::string& why) {
+void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure) {
     const QString text = Qs(LangText(kConnectionLost));
-    std::fprintf(stderr, "kordalt: %s: %s: %s\n", text.toUtf8().constData(), Cp1251ToUtf8(launch).c_str(),
-                 Cp1251ToUtf8(why).c_str());
-    ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + Qs(launch));
+    const QString session = Qs(launch.substr(launch.find(' ') + 1));
+    QString why;
+    switch (failure.Reason) {
+        case TLaunchFailure::TReason::PortInUse:
+            why = QString::fromUtf8(kLaunchPortInUse).arg(failure.Port);
+            break;
+        case TLaunchFailure::TReason::SessionNotFound:
+            why = QString::fromUtf8(kLaunchSessionNotFound).arg(session);
+            break;
+        case TLaunchFailure::TReason::NoAnswer:
+            why = QString::fromUtf8(kLaunchNoAnswer).arg(session);
+            break;
+        case TLaunchFailure::TReason::Other:
+            why = QString::fromUtf8(kLaunchFailed).arg(session);
+            break;
+    }
+    // One line on stderr.
+    const QString line = QString(why).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "kordalt: %s: %s: %s (%s)\n", text.toUtf8().constData(),
+                 Cp1251ToUtf8(launch).c_str(), line.toUtf8().constData(),
+                 Cp1251ToUtf8(failure.Detail).c_str());
+    ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + Qs(launch) + QLatin1Char('\n') + why);
 }
 
 void FreeWindows() {

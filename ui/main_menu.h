@@ -12,6 +12,7 @@ class QLabel;
 namespace kordalt {
 
 class TExSpeedButton;
+struct TLaunchFailure;
 
 // The program's version, shown by the menu.
 inline constexpr const char* kGameVersion = "4.5d";
@@ -79,7 +80,7 @@ bool CreateWindowsReporting();
 void FreeWindows();
 
 // The command-line launch (`launch`, "--session-join NAME") could not open its
-// session: text 3138 and the launch in a box, and with `why` on standard error.
-void ShowLaunchFailure(const std::string& launch, const std::string& why);
+// session: text 3138, the launch and why in a box and on standard error.
+void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure);
 
 }  // namespace kordalt

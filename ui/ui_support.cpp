@@ -47,7 +47,8 @@ public:
 };
 
 // A folder's files with their sizes and dates in the default locale: Qt's
-// model writes them in the system's.
+// model writes them in the system's. Sizes count in 1024s with the locale's
+// own units ("кБ"): the binary units it has only in English ("KiB").
 class TLocaleFileList final : public QIdentityProxyModel {
 public:
     QVariant data(const QModelIndex& index, int role) const override {
@@ -55,7 +56,7 @@ public:
         if (role == Qt::DisplayRole && files) {
             const QModelIndex file = mapToSource(index);
             if (index.column() == kSizeColumn && !files->isDir(file))
-                return QLocale().formattedDataSize(files->size(file));
+                return QLocale().formattedDataSize(files->size(file), 2, QLocale::DataSizeTraditionalFormat);
             if (index.column() == kDateColumn)
                 return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
         }

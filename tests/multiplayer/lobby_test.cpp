@@ -597,6 +597,42 @@ TEST_F(Lobby, ANewcomerBeforeTheMapLearnsTheTurnDuration) {
     EXPECT_TRUE(david.lobby->MapPicture->isHidden());
 }
 
+// The game's server died and clara, the session's host after it, took over the
+// game; back in the lobby she serves it: her page shows the duration in force
+// and a newcomer learns it from her.
+TEST_F(Lobby, AClientWhoTookOverTheGamesServerServesTheLobbyAfterTheGame) {
+    ASSERT_TRUE(AllSee(3));
+    for (LobbyPeer* p : {&boris, &clara}) p->world.running = 1;
+    anna.Run([&] { anna.lobby->Session->Close(); });
+    ASSERT_TRUE(test::WaitFor([&] { return clara.lobby->Session->Players().Count() == 2; }));
+    clara.world = {kServer, 0, 0, 0, 0, 0, TExitGame::None, clara.Id(), 5};
+    boris.world.running = 0;
+    clara.Run([&] {
+        clara.lobby->show();
+        clara.lobby->ReadyTimer->stop();
+    });
+    EXPECT_EQ(clara.lobby->RolePages->currentIndex(), 0);
+    EXPECT_EQ(clara.lobby->TurnLengthEdit->GetSpinIntValue(), 5) << "the duration in force";
+    LobbyPeer david{service, "david", false};
+    EXPECT_TRUE(test::WaitFor([&] { return david.lobby->ClientTurnLength->text() == "5"; }))
+        << "[" << david.lobby->ClientTurnLength->text().toStdString() << "]";
+    clara.Run([&] { clara.lobby->hide(); });
+}
+
+// A lobby shows with its ready switch off, whatever the last lobby left.
+TEST_F(Lobby, TheReadySwitchIsOffWhenTheLobbyShows) {
+    ASSERT_TRUE(AllSee(3));
+    boris.Run([&] {
+        boris.lobby->StartCheck->setEnabled(true);
+        boris.lobby->StartCheck->SetStateOn(true);
+        boris.lobby->show();
+        boris.lobby->ReadyTimer->stop();
+    });
+    EXPECT_FALSE(boris.lobby->StartCheck->StateOn());
+    EXPECT_FALSE(boris.lobby->StartCheck->isEnabled());
+    boris.Run([&] { boris.lobby->hide(); });
+}
+
 TEST_F(Lobby, ANewcomerAfterTheMapGetsTheMapAndTheTurnDurationAgain) {
     ASSERT_TRUE(AllSee(3));
     anna.Run([&] {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "controls/classic.h"
 #include "peer_test_support.h"
@@ -102,24 +103,29 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
     auto host = Connect(1);
     host->OpenSession(true, "Taken", "anna");  // holds the port at address 1
     const std::string port = std::to_string(kPort);
+    using TReason = TLaunchFailure::TReason;
     struct Case {
         std::vector<std::string> args;
-        std::string launch, why;
+        std::string launch;
+        TLaunchFailure why;
     } cases[] = {
         {{"--session-create", "Second", "--session-player", "boris", "--session-port", port},
          "--session-create Second",
-         "Session Second cannot be opened"},
+         {TReason::PortInUse, kPort, "Session Second cannot be opened"}},
         {{"--session-join", "Nowhere", "--session-player", "boris", "--session-host", TestAddress(1),
           "--session-port", port},
          "--session-join Nowhere",
-         "Session 'Nowhere' not found"},
+         {TReason::SessionNotFound, kPort, "Session 'Nowhere' not found"}},
     };
     setenv("KORDALT_DPLAY_BIND", TestAddress(1).c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.launch);
         std::vector<std::string> said;
-        SetLaunchFailureNotice(
-            [&](const std::string& launch, const std::string& why) { said.push_back(launch + ": " + why); });
+        std::optional<TLaunchFailure> why;
+        SetLaunchFailureNotice([&](const std::string& launch, const TLaunchFailure& failure) {
+            said.push_back(launch);
+            why = failure;
+        });
         SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
             said.push_back("wizard");
             return false;
@@ -128,7 +134,8 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
         TPeerPlay peer;
         peer.SetGUID(kGameGuid);
         EXPECT_THROW(peer.Open(), EAbort);
-        EXPECT_EQ(said, (std::vector<std::string>{c.launch + ": " + c.why, "wizard"}));
+        EXPECT_EQ(said, (std::vector<std::string>{c.launch, "wizard"}));
+        EXPECT_EQ(why, c.why);
         EXPECT_FALSE(peer.Opened());
     }
     SetLobbyLaunch(std::nullopt);

@@ -273,7 +273,7 @@ struct HeldPort {
     std::string address, port;
 };
 
-// The session options' failures say so with text 3138, then offer the wizard.
+// The session options' failures say so with text 3138 and why, then offer the wizard.
 TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
     Open("3138=Нет связи\n");
     form->show();
@@ -290,9 +290,13 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
         shown.push_back(text);
         return TMsgButton::Ok;
     });
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--session-create", "Первая", "--session-port", held.port}, "Нет связи\n--session-create Первая"},
-        {{"--session-join", "Нигде", "--session-host", held.address}, "Нет связи\n--session-join Нигде"},
+    // The box says why: the port is another program's, or no such game answers.
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--session-create", "Первая", "--session-port", held.port},
+         "Нет связи\n--session-create Первая\nПорт " + held.port +
+             " занят другой программой или игрой.\nДругой порт задаёт --session-port."},
+        {{"--session-join", "Нигде", "--session-host", held.address},
+         "Нет связи\n--session-join Нигде\nИгра \"Нигде\" не найдена."},
     };
     for (const auto& [options, box] : cases) {
         std::vector<std::string> args = options;
@@ -300,7 +304,7 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
         SetLobbyLaunch(ParseLobbyLaunch(args));
         shown.clear();
         Button("ExSpeedButton6")->Click();
-        EXPECT_EQ(shown, (std::vector<QString>{QString::fromUtf8(box), "wizard"}));
+        EXPECT_EQ(shown, (std::vector<QString>{QString::fromStdString(box), "wizard"}));
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(Connect->Session->Opened());
     }

@@ -115,6 +115,7 @@ TEST(FileDialogTest, FilesShowTheirTypeSizeAndDateInRussian) {
                              .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     EXPECT_EQ(cell(3), date);
     EXPECT_TRUE(cell(1).startsWith(QStringLiteral("2,93 "))) << "size " << cell(1).toStdString();
+    EXPECT_FALSE(cell(1).contains(latin)) << "size " << cell(1).toStdString();
 }
 
 // Qt's own dialogs speak Russian once the translation is installed.
