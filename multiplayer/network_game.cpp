@@ -46,7 +46,8 @@ void TNetworkGame::Opened() {
     const bool alone = peer_->Players().Count() == 1;
     PlayMode.GameMode = alone ? kServer : kNetworkClient;
     // The lobby's server is the session's host: a newcomer learns it with the roster.
-    Net.ServerID = peer_->OpeningHostID();
+    sessionHost_ = peer_->OpeningHostID();
+    Net.ServerID = sessionHost_;
     session_.SessionOpened();
 }
 
@@ -59,6 +60,7 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
+    if (player.ID == sessionHost_) sessionHost_ = LobbySuccessor(*peer_, player.ID);
     if (!Net.GameRunning && player.ID == Net.ServerID) LobbyServerLeft(player.ID);
 }
 
@@ -79,6 +81,11 @@ void TNetworkGame::RunGame(const std::function<void()>& playYears) {
     loop_.StartRun();
     playYears();
     EnterNetLobby(queue_);
+    // The game's server may have passed to a player who is not the session's
+    // host; the lobby's server is the host again, as a newcomer learns it.
+    Net.ServerID = sessionHost_;
+    if (const TPeerPlayPlayer* own = peer_->LocalPlayer())
+        PlayMode.GameMode = own->ID == sessionHost_ ? kServer : kNetworkClient;
 }
 
 void TNetworkGame::PlayYears(INetLoopUi& ui) { loop_.Play(ui); }

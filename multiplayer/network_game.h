@@ -51,7 +51,8 @@ public:
     TNetYearLoop& YearLoop() { return loop_; }
 
     // A game runs from the lobby and this peer returns to it: `playYears`
-    // plays the years (PlayYears with the windows of the game).
+    // plays the years (PlayYears with the windows of the game). Back in the
+    // lobby, the session's host is its server.
     void RunGame(const std::function<void()>& playYears);
     // The year loop of this peer, with `ui` showing it.
     void PlayYears(INetLoopUi& ui);
@@ -72,6 +73,9 @@ private:
     INetSendUi& send_;
     TNetQueue queue_;
     TNetYearLoop loop_;
+    // The session's host as every peer computes it: the one it had on opening,
+    // then each host's successor (LobbySuccessor).
+    uint32_t sessionHost_ = 0;
 };
 
 }  // namespace kordalt

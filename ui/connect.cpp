@@ -242,8 +242,9 @@ void TConnect::FormShow() {
     StatesSlider->SetValue(20);
     CntGosCaption->setText("20");
     RolePages->setCurrentIndex(PlayMode.GameMode == kNetworkClient ? 1 : 0);
-    // A client who took over the game's server comes back as the lobby's server.
+    // After a game the session's host serves the lobby, whoever served the game.
     if (PlayMode.GameMode == kServer && LobbyHost != 1) BecomeServer();
+    if (PlayMode.GameMode == kNetworkClient) LobbyHost = 0;
     if (PlayMode.GameMode != kNetworkClient) TurnLengthChange();
     Net.AcceptHalfInf = 0;
     Net.AcceptFullInf = 0;
@@ -520,8 +521,9 @@ void TConnect::RunGame() {
         TMainNetwork* previous = SetMainNetwork(this);
         RunLoop(*this);
         SetMainNetwork(previous);
+        // By the game's server, before the lobby's server is the session's host again.
+        ReportGameEnd();
     });
-    ReportGameEnd();
     if (Net.ServerLost) {
         Session->Close();
         reshow_ = false;

@@ -201,6 +201,31 @@ TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
     EXPECT_EQ(Net.ServerID, clara.LocalPlayer()->ID);
 }
 
+// Boris hosts the session and serves the game Anna plays; Clara, who joined
+// last, waits outside it. Boris dies: Anna, who plays a living state, takes
+// the game's server, Clara the session's host. Back in the lobby Clara serves
+// it for Anna too, as a newcomer learns from the roster.
+TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
+    Open(false);
+    TPeerPlay clara(nullptr, service);
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "object", "clara");
+    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 3; }));
+    const uint32_t annaId = Anna().LocalPlayer()->ID, claraId = clara.LocalPlayer()->ID;
+    Game.GosCount = 2;
+    Game.mGos[1].Player = annaId;
+    Game.mGos[2].Player = BorisId();
+    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+    anna->RunGame([&] {
+        EXPECT_EQ(Net.ServerID, BorisId());
+        service.network.CutOff(boris->DirectPlay());
+        EXPECT_TRUE(test::WaitFor([&] { return Net.ServerID == annaId && clara.IsHost(); }));
+    });
+    EXPECT_EQ(Net.ServerID, claraId);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+}
+
 TEST_F(NetworkGameObject, DestroyingItLeavesTheSessionWithoutTellingTheLobby) {
     Open(true);
     anna.reset();
