@@ -35,6 +35,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
 #include "session/lobby_launch.h"
+#include "session/peer_loader.h"
 #include "session/peer_play.h"
 #include "support/gallery.h"
 #include "support/test_files.h"
@@ -236,6 +237,7 @@ TEST_F(MainMenuTest, BackgroundDrawsTheLanguagePicturesOverTheWindowColour) {
 }
 
 TEST_F(MainMenuTest, NetworkAndInternetGamesWithoutASessionServiceStayInTheMenu) {
+    FreeDllFunctions();  // the loader would find a library an earlier test loaded from another folder
     Open("3139=Нет TCP/IP\n");
     form->show();
     // No session library in this folder: the Internet game finds no TCP/IP provider.
