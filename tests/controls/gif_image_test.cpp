@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "controls/animated_gif.h"
 #include "controls/gif_test_support.h"
+#include "controls/widget_test_support.h"
 
 namespace kordalt {
 namespace {
@@ -451,6 +453,32 @@ TEST(GifRead, FrameBitmapsTogetherStayWithinTheSizeLimit) {
             }
         }
         EXPECT_EQ(HeldPixels(gif) == std::int64_t(c.frames) * c.side * c.side, c.allKept);
+    }
+}
+
+// Frames as large as a picture may be, drawn one after another through the
+// animated control: each shows its own colour while the frame bitmaps stay
+// within the limit, an earlier frame's released to decode the next.
+TEST(GifRead, FramesAtTheSizeLimitAreEachDrawnByTheControlWithinIt) {
+    constexpr int kSide = 4096;
+    static_assert(std::int64_t(kSide) * kSide == kMaxPicturePixels);
+    const std::vector<std::uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF};
+    const Bytes solid = test::Compressed(Bytes(std::size_t(kSide) * kSide, 0));
+    GifWriter writer(kSide, kSide);
+    for (std::uint32_t colour : colours)
+        writer.GraphicControl(1, 10).Image(0, 0, kSide, kSide, solid, {colour, 0});
+    test::TestWindow window{{200, 150}};
+    auto* animator = new TExGIFAnimator(&window.window);
+    animator->SetAutoSize(false);
+    animator->setGeometry(0, 0, 160, 120);
+    animator->SetStretch(true);
+    animator->Image().LoadFromBytes(writer.Trailer().Array());
+    ASSERT_EQ(animator->Image().Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        animator->SetFrameIndex(i);
+        const QImage shot = animator->grab().toImage();
+        EXPECT_EQ(shot.pixel(80, 60) & 0xFFFFFF, colours[std::size_t(i)]) << "frame " << i;
+        EXPECT_LE(HeldPixels(animator->Image()), kMaxPicturePixels) << "frame " << i;
     }
 }
 
