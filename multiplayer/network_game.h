@@ -56,9 +56,6 @@ public:
     void RunGame(const std::function<void()>& playYears);
     // The year loop of this peer, with `ui` showing it.
     void PlayYears(INetLoopUi& ui);
-    void Run(INetLoopUi& ui) {
-        RunGame([&] { PlayYears(ui); });
-    }
 
 private:
     void Opened();

@@ -84,13 +84,16 @@ public:
         WaitInLobby();
         if (PlayMode.GameMode == kServer && o_.load.empty() && !DealNetStates(peer_))
             throw Failure("fewer free states than players");
-        net_.Run(*this);
+        net_.RunGame([this] {
+            net_.PlayYears(*this);
+            // By the game's server, before the lobby's server is the session's host again.
+            if (internet_ && PlayMode.GameMode == kServer) ReportGameEnd();
+        });
         if (Net.ExitGame == TExitGame::None && (Game.Year >= YearCount || SoleOwner() != 0)) {
             std::printf("game over in year %d checksum %lld\n", int{Game.Year},
                         static_cast<long long>(SharedGameChecksum()));
             std::fflush(stdout);
         }
-        if (internet_ && PlayMode.GameMode == kServer) ReportGameEnd();
         // As a player back in the lobby would, it stays while a successor of a
         // server that died sending the end may still need it.
         if (net_.YearLoop().HoldsAFinishedGame())
