@@ -179,7 +179,9 @@ TEST_F(Lobby, MapReadyAndStatesDealtStartTheGameOnEveryPeer) {
     EXPECT_EQ(dealt, ids);
     for (int i = 1; i <= Game.GosCount; ++i) {
         EXPECT_EQ(Game.mGos[i].Alive, 1);
-        if (Game.mGos[i].Player == boris.Id()) EXPECT_EQ(Game.mGos[i].PlayerName.Str(), "boris");
+        if (Game.mGos[i].Player == boris.Id()) {
+            EXPECT_EQ(Game.mGos[i].PlayerName.Str(), "boris");
+        }
     }
     for (auto* p : {&boris, &clara}) p->Run([&] { p->lobby->StartWhenAllReady(); });
     for (auto* p : peers) {
@@ -388,8 +390,12 @@ TEST_F(WaitingWindow, NamesGetAsFewColumnsAsTheyNeedAndAllShow) {
         std::vector<std::string> names;
         for (int i = 0; i < players; ++i) names.push_back("Player" + std::to_string(i));
         window.SetPlayers(names);
-        if (players <= 2) EXPECT_EQ(list.Columns(), 1) << players;
-        if (players == 20) EXPECT_EQ(list.Columns(), 3);
+        if (players <= 2) {
+            EXPECT_EQ(list.Columns(), 1) << players;
+        }
+        if (players == 20) {
+            EXPECT_EQ(list.Columns(), 3);
+        }
         // One column fewer would not hold them; every name is in sight.
         EXPECT_TRUE(list.Columns() == 1 || (list.Columns() - 1) * list.RowsPerColumn() < players) << players;
         const QRect view = list.viewport()->rect();

@@ -514,7 +514,9 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
         EXPECT_EQ(Net.ExitGame, borisHoldsIt ? TExitGame::None : TExitGame::ServerGone);
         EXPECT_EQ(PlayMode.GameMode, borisHoldsIt ? kServer : kNetworkClient);
         EXPECT_EQ(Net.FullStateHeld, borisHoldsIt ? 1 : 0);
-        if (!borisHoldsIt) EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
+        if (!borisHoldsIt) {
+            EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
+        }
         boris.queue.ClearNetQueue();
     }
 }

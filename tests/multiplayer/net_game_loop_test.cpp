@@ -575,7 +575,9 @@ TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
         EXPECT_EQ(Game.mGos[2].Player, 0u);  // Boris's state is the computer's
         Game = *start;
         // Boris takes all Anna sent, up to her Exit, before the next case's script.
-        if (!serverLeaves) ASSERT_TRUE(BorisGot(dx_Game_Exit));
+        if (!serverLeaves) {
+            ASSERT_TRUE(BorisGot(dx_Game_Exit));
+        }
         borisScript = nullptr;
     }
 }
