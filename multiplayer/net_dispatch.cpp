@@ -112,8 +112,13 @@ TChecked<> TakeTurnDelay(TNetDelivery& d) {
     return {};
 }
 
+// Year traffic held before the lobby's server prepares a game belongs to no
+// game about to start: what that game's server sends comes after, on the same link.
+void DropLeftoverYearTraffic(TNetDelivery& d) { d.loop.Queue().DropMessages(YearMessages); }
+
 TChecked<> TakeLobbyMap(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, false); !map) return map;
+    DropLeftoverYearTraffic(d);
     // A successor of the lobby's server starts the game on it.
     NetworkGameOnLobbyMap();
     SnapshotMapOwners();
@@ -122,6 +127,7 @@ TChecked<> TakeLobbyMap(TNetDelivery& d) {
 }
 
 TChecked<> TakeLoadGame(TNetDelivery& d) {
+    DropLeftoverYearTraffic(d);
     d.ui.MarkAllReady(d.rows);
     return {};
 }

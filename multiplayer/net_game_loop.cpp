@@ -137,10 +137,6 @@ int SeatSessionPlayers(TCustomPeerPlay& peer) {
     return seated;
 }
 
-void KeepYearMessagesForTheRun(TNetQueue& queue, bool everyoneReady) {
-    if (!everyoneReady) queue.DropMessages(YearMessages);
-}
-
 void EnterNetLobby(TNetQueue& queue) {
     Net.GameRunning = 0;
     queue.SetAcceptedMessages(LobbyMessages);

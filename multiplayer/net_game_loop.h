@@ -30,13 +30,9 @@ bool DealNetStates(TCustomPeerPlay& peer);
 // holds the first living state saved under his name (ignoring case); every
 // other state is the computer's. The number of players seated.
 int SeatSessionPlayers(TCustomPeerPlay& peer);
-// While the lobby waits, a year's traffic belongs to the game about to start
-// only once every player is ready; before that it is left over from a game
-// this peer is no longer in, and is dropped.
-void KeepYearMessagesForTheRun(TNetQueue& queue, bool everyoneReady);
 // The lobby, on opening a session or after a game: no game runs, and a year's
-// traffic is held for the game about to start. A lobby entered after a game
-// keeps its server.
+// traffic is held for the game about to start; the lobby's server's map or
+// its everyone-ready drops what was held before it.
 void EnterNetLobby(TNetQueue& queue);
 // A year result or a full snapshot was taken.
 bool YearArrived();

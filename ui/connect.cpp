@@ -500,7 +500,6 @@ bool TConnect::DealStates() {
 
 void TConnect::StartWhenAllReady() {
     const bool ready = AllReady(Session->Players().Count()) && Session->Players().Count() > 0;
-    KeepYearMessagesForTheRun(NetQueue, ready);
     if (!ready) return;
     ReadyTimer->stop();
     AlignScreens(this);

@@ -124,6 +124,7 @@ public:
     void ShowTurnDelay(int) override {}
     // Ready as soon as the map is in; a refused player, on its way out, never is.
     void LobbyMapReceived() override {
+        mapReceived_ = true;
         if (!Net.GameRunning && refused_.empty()) SendStartNewGame(peer_, true);
     }
     void BecomeServer() override {}
@@ -275,7 +276,10 @@ private:
     }
 
     // The host sends the map again; the server is ready once its players are in.
+    // A ready client says so again: its word on the map may have gone out
+    // before it knew the newcomer.
     void PlayerJoined(const TPeerPlayPlayer&) override {
+        if (!LobbyHost && mapReceived_ && !Net.GameRunning && refused_.empty()) SendStartNewGame(peer_, true);
         if (!LobbyHost || Net.GameRunning || !mapMade_) return;
         SendMap(peer_);
         SendTurnDelay(peer_, PlayMode.TurnMinutes);
@@ -323,7 +327,6 @@ private:
             if (Net.ExitGame != TExitGame::None || !peer_.Opened()) return true;
             const bool server = PlayMode.GameMode == kServer;
             const bool everyoneReady = peer_.Players().Count() >= (server ? o_.players : 2) && AllReady(0);
-            KeepYearMessagesForTheRun(queue_, everyoneReady);
             return everyoneReady && (server || queue_.Holds(dx_Game_SendFull));
         };
         if (!ui_.RunUntil(ready, kLobbyLimit)) throw Failure("the game did not start");
@@ -341,6 +344,7 @@ private:
     std::map<std::string, bool> ready_;  // lower-case player names
     bool LobbyHost = false;
     bool mapMade_ = false;
+    bool mapReceived_ = false;
     int yearsPlayed_ = 0;
     int resultsSent_ = 0;  // in the year of dying
     std::string lost_;     // why the game could not go on

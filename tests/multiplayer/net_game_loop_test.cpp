@@ -521,19 +521,25 @@ TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
 }
 
 // The server's first state can reach a client before its lobby has seen that
-// everyone is ready: the lobby holds it and the client plays that year. While
-// not everyone is ready, a year's traffic is a leftover and is dropped.
+// everyone is ready (another player's ready switch comes on another link): the
+// lobby holds it and the client plays that year. A year's traffic held before
+// the server prepared the game (its everyone-ready here) is a leftover of an
+// earlier game and is dropped.
 TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
-    for (bool everyoneReady : {false, true}) {
-        SCOPED_TRACE(everyoneReady ? "everyone ready" : "not everyone ready");
+    for (bool leftover : {true, false}) {
+        SCOPED_TRACE(leftover ? "a leftover" : "the first state");
         PlayMode.GameMode = kNetworkClient;
         Net.ServerID = BorisId();  // the lobby's server
         EnterNetLobby(annaQueue);
+        const auto prepare = [&] { AsBoris([&] { SendAllLoadGame(*boris); }); };
+        if (!leftover) prepare();
         AsBoris([&] { SendFull(*boris, sendUi); });
         ASSERT_TRUE(test::WaitFor([&] { return annaQueue.Holds(dx_Game_SendFull); }));
-        KeepYearMessagesForTheRun(annaQueue, everyoneReady);
-        EXPECT_EQ(annaQueue.Holds(dx_Game_SendFull), everyoneReady);
-        if (!everyoneReady) continue;
+        if (leftover) {
+            prepare();
+            EXPECT_TRUE(test::WaitFor([&] { return !annaQueue.Holds(dx_Game_SendFull); }));
+            continue;
+        }
         ui.results = {TTurnResult::Quit};
         borisScript = [&](const NetQueueItem& item) {
             if (NetMessageCode(item.Data) == dx_Game_EndOfTurn) AsBoris([&] { SendEndOfTurn(*boris); });
