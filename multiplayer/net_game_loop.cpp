@@ -270,11 +270,11 @@ void TNetYearLoop::TurnEnded(uint32_t senderId) {
 // False when the game is over for this peer.
 bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     ui.WaitForOthers(HumanNames());
-    // The heir of a dead server learnt of a later year than its own: it goes on from there.
-    if (Net.ExitGame == TExitGame::None && PlayMode.GameMode == kServer && YearArrived()) return true;
-    // A client took the next year as its server left: this year's end would clear its report.
-    if (Net.ExitGame == TExitGame::None && PlayMode.GameMode == kNetworkClient && YearArrived() &&
-        result != TTurnResult::Quit)
+    // A later year arrived while this peer waited: the heir of a dead server goes
+    // on from it, and so does a client that took it as its server left (this
+    // year's end would clear that year's report), unless it chose to quit.
+    if (Net.ExitGame == TExitGame::None && YearArrived() &&
+        (PlayMode.GameMode == kServer || result != TTurnResult::Quit))
         return true;
     SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
