@@ -45,8 +45,8 @@ public:
 
     ~FluidSynthPlayer() override {
         if (prober_.joinable()) prober_.join();
-        while (!devices_.empty()) Close(devices_.begin()->first);
         if (driver_) delete_fluid_audio_driver(driver_);
+        for (auto& [id, device] : devices_) delete_fluid_player(device.player);
         if (synth_) delete_fluid_synth(synth_);
         if (settings_) delete_fluid_settings(settings_);
     }
@@ -77,12 +77,15 @@ public:
 
     uint16_t Open(const std::string& fileName) override {
         if (WaveDeviceCount() == 0 || !fluid_is_midifile(fileName.c_str())) return 0;
-        fluid_player_t* player = new_fluid_player(synth_);
+        fluid_player_t* player = nullptr;
+        WithOutputStopped([&] {
+            player = new_fluid_player(synth_);
+            if (player && fluid_player_add(player, fileName.c_str()) != FLUID_OK) {
+                delete_fluid_player(player);
+                player = nullptr;
+            }
+        });
         if (!player) return 0;
-        if (fluid_player_add(player, fileName.c_str()) != FLUID_OK) {
-            delete_fluid_player(player);
-            return 0;
-        }
         do ++lastId_;
         while (lastId_ == 0 || devices_.count(lastId_));
         devices_[lastId_] = Device{player, {}, false};
@@ -93,18 +96,20 @@ public:
         auto it = devices_.find(device);
         if (it == devices_.end()) return;
         it->second.notify = std::move(notify);
-        it->second.failed = fluid_player_play(it->second.player) != FLUID_OK;
+        it->second.failed = !driver_ || fluid_player_play(it->second.player) != FLUID_OK;
         timer_.start();
     }
 
     void Close(uint16_t device) override {
         auto it = devices_.find(device);
         if (it == devices_.end()) return;
-        fluid_player_stop(it->second.player);
-        fluid_player_join(it->second.player);
-        delete_fluid_player(it->second.player);
+        fluid_player_t* player = it->second.player;
         devices_.erase(it);
-        fluid_synth_system_reset(synth_);
+        WithOutputStopped([&] {
+            fluid_player_stop(player);
+            delete_fluid_player(player);
+            fluid_synth_system_reset(synth_);
+        });
         if (devices_.empty()) timer_.stop();
     }
 
@@ -131,6 +136,18 @@ private:
             delete_fluid_audio_driver(driver_);
             driver_ = nullptr;
         }
+    }
+
+    // The output renders on its own thread and runs every player's timer;
+    // a player is made or freed only while no output runs.
+    template <class Change>
+    void WithOutputStopped(Change change) {
+        const bool running = driver_ != nullptr;
+        if (running) delete_fluid_audio_driver(std::exchange(driver_, nullptr));
+        change();
+        if (!running || (driver_ = new_fluid_audio_driver(settings_, synth_))) return;
+        std::fputs("kordalt: the audio output no longer opens, the music stays off\n", stderr);
+        for (auto& [id, device] : devices_) device.failed = true;
     }
 
     void EndProbe() {

@@ -1,5 +1,6 @@
 // The FluidSynth player, writing to a file instead of a sound card: files that
-// are no MIDI do not open, a finished file notifies once, a closed one never.
+// are no MIDI do not open, a finished file notifies once, a closed one never,
+// and files come and go while another plays.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -79,6 +80,26 @@ TEST_F(FluidSynthPlayerTest, NoticeThatClosesTheOtherDeviceSilencesIt) {
     EXPECT_EQ(notices, 1);
     player->Close(a);
     player->Close(b);
+}
+
+// The output renders on its own thread the whole time; files opened and
+// closed beside a playing one must not pull a player from under it.
+TEST_F(FluidSynthPlayerTest, FilesOpenAndCloseWhileAnotherPlays) {
+    ASSERT_EQ(player->WaveDeviceCount(), 1);
+    int notices = 0;
+    const uint16_t music = player->Open(dir.Path("long.mid"));
+    ASSERT_NE(music, 0);
+    player->Play(music, [&] { ++notices; });
+    for (int i = 0; i < 200; ++i) {
+        const uint16_t other = player->Open(dir.Path("short.mid"));
+        ASSERT_NE(other, 0);
+        player->Play(other, [&] { ++notices; });
+        QTest::qWait(i % 5);
+        player->Close(other);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(notices, 0);
+    player->Close(music);
 }
 
 TEST_F(FluidSynthPlayerTest, LooksForItsOutputOnAWorkerAndTellsWhenReady) {
