@@ -46,7 +46,8 @@ public:
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
         // Stopping a server that is not yet listening would not stop it.
-        QTest::qWaitFor([this] { return http_.is_running(); }, 5000);
+        if (!QTest::qWaitFor([this] { return http_.is_running(); }, 5000))
+            ADD_FAILURE() << "the reply server did not start";
     }
     ~ReplyServer() {
         stopping_ = true;

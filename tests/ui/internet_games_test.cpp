@@ -8,7 +8,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "controls/draw_grid.h"
 #include "controls/speed_button.h"
@@ -171,7 +173,9 @@ TEST_F(InternetGamesTest, UnreachableServerShowsConnectionError) {
     EXPECT_FALSE(InternetGames->SpeedPlayerNew->isVisible());
 }
 
-TEST_F(InternetGamesTest, UpdateWhileRunningIsIgnoredAndClosingWaitsForTheWorker) {
+// Closing stops the request the server holds and frees the worker after its
+// run: it neither waits for the reply nor leaves the worker running.
+TEST_F(InternetGamesTest, UpdateWhileRunningIsIgnoredAndClosingStopsTheWorker) {
     test::ReplyServer server;
     server.SetBody("msg=none~msgend");
     server.Hold = true;
@@ -187,15 +191,19 @@ TEST_F(InternetGamesTest, UpdateWhileRunningIsIgnoredAndClosingWaitsForTheWorker
     QTest::qWait(100);
     EXPECT_EQ(server.Requests, 1);
 
+    // Released late only so that a close that waits for the reply ends.
+    std::atomic<bool> closed{false};
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int i = 0; i < 160 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         server.Hold = false;
     });
     const auto start = std::chrono::steady_clock::now();
     InternetGames->done(kInternetClose);
     const auto waited = std::chrono::steady_clock::now() - start;
+    closed = true;
     release.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    // A request left to run would end only at the 5 s stall limit.
+    EXPECT_LT(waited, std::chrono::seconds(3));
     EXPECT_EQ(InternetGames->ListThread, nullptr);
     EXPECT_FALSE(InternetGames->TimerUpdate->isActive());
     EXPECT_FALSE(InternetGames->ButNewGame->isVisible());
