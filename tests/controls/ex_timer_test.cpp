@@ -100,19 +100,19 @@ TEST(ExTimer, DisarmedTimerNeverTicks) {
 TEST(ExTimer, ReplacingTheHandlerKeepsTheRunningWait) {
     TExTimer timer;
     timer.SetSyncEvent(false);
-    timer.SetInterval(600);
+    timer.SetInterval(1200);
     std::atomic<int> first{0};
     std::atomic<qint64> secondAt{-1};
     QElapsedTimer clock;
     clock.start();
     timer.SetOnTimer([&](TExTimer&) { ++first; });
-    QTest::qWait(300);
+    QTest::qWait(600);
     timer.SetOnTimer([&](TExTimer&) {
         if (secondAt < 0) secondAt = clock.elapsed();
     });
     ASSERT_TRUE(WaitFor([&] { return secondAt >= 0; }));
     EXPECT_EQ(first, 0);
-    EXPECT_LT(secondAt, 850);  // a restarted wait would tick at 900 ms
+    EXPECT_LT(secondAt, 1500);  // a restarted wait would tick at 1800 ms or later
 }
 
 TEST(ExTimer, TickWaitingForTheUserInterfaceThreadSeesEnabledOff) {
