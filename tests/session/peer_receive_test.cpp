@@ -218,10 +218,11 @@ TEST_F(PeerReceive, ShortOrTruncatedSystemMessagesAreIgnored) {
 }
 
 TEST_F(PeerReceive, UnlistedSenderIsShownAndTheRestWaitForTheNextWakeUp) {
-    Open();
+    // Waiting before the thread starts, all three come at one wake-up.
     script->Deliver(Data(kVera, "one!"));
     script->Deliver(Data(404, "lost"));
     script->Deliver(Data(kVera, "two!"));
+    Open();
     ASSERT_TRUE(WaitFor([&] { return !shown.texts.empty(); }));
     Pump();
     EXPECT_EQ(shown.texts, std::vector<std::string>{SPlayerNotFound});
