@@ -35,10 +35,19 @@ wait_for test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 if [ "$manager" = openbox ]; then
-  # The window manager announces itself on the root window once it manages windows.
-  HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm=$!
-  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  start_wm() {
+    HOME="$work" openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm=$!
+  }
+  # The window manager announces itself on the root window once it manages
+  # windows. On a loaded machine it may fail to reach the new server and
+  # quit: it is started again.
+  wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm" 2>/dev/null || start_wm
+    return 1
+  }
+  start_wm
   wait_for wm_ready
 fi
 
