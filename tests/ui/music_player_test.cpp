@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,30 @@ TEST_F(FluidSynthPlayerTest, FilesOpenAndCloseWhileAnotherPlays) {
     QTest::qWait(300);
     EXPECT_EQ(notices, 0);
     player->Close(music);
+}
+
+// An output that cannot open again after a file changed stops the music: the
+// playing file notifies as finished and nothing opens any more.
+TEST_F(FluidSynthPlayerTest, AnOutputThatNoLongerOpensEndsTheMusic) {
+    const std::string outputDir = dir.Path("output");
+    std::filesystem::create_directory(outputDir);
+    const auto lost = CreateFluidSynthPlayer(
+        {{"audio.driver", "file"}, {"audio.file.type", "raw"}, {"audio.file.name", outputDir + "/out.raw"}});
+    ASSERT_EQ(lost->WaveDeviceCount(), 1);
+    int notices = 0;
+    const uint16_t music = lost->Open(dir.Path("long.mid"));
+    ASSERT_NE(music, 0);
+    lost->Play(music, [&] { ++notices; });
+    std::filesystem::remove_all(outputDir);
+    testing::internal::CaptureStderr();
+    const uint16_t other = lost->Open(dir.Path("short.mid"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no longer opens"), std::string::npos) << said;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices == 1; }, 5000));
+    EXPECT_EQ(lost->WaveDeviceCount(), 0);
+    EXPECT_EQ(lost->Open(dir.Path("short.mid")), 0);
+    lost->Close(other);
+    lost->Close(music);
 }
 
 TEST_F(FluidSynthPlayerTest, LooksForItsOutputOnAWorkerAndTellsWhenReady) {
