@@ -75,7 +75,8 @@ void TakeFullInf(TFullInf& full, TCustomPeerPlay& peer) {
 // Of a player who has left, only a full snapshot is taken: a hand-over, or the
 // last result of a server that left after sending it. The rest is dropped.
 void TakeFullOfDepartedPlayer(const NetQueueItem& item, TCustomPeerPlay& peer) {
-    if (!Net.GameRunning || NetMessageCode(item.Data) != dx_Game_SendFull || item.SenderID != Net.ServerID)
+    if (!Net.GameRunning || NetMessageCode(item.Data) != dx_Game_SendFull ||
+        item.SenderID != Net.GameServerID)
         return;
     auto full = ReadFullInf(item.Data);
     if (full && !StaleYear(full->state.Year)) TakeFullInf(*full, peer);
@@ -134,7 +135,7 @@ TChecked<> TakeLoadGame(TNetDelivery& d) {
 
 TChecked<> TakeServerRight(TNetDelivery& d) {
     PlayMode.GameMode = kServer;
-    Net.ServerID = OwnId(d.peer);
+    Net.LobbyServerID = OwnId(d.peer);
     d.ui.BecomeServer();
     return {};
 }
@@ -166,10 +167,15 @@ TChecked<> TakeEndOfTurn(TNetDelivery& d) {
     return {};
 }
 
-// A player leaves the game; when he served it, the others go on with his successor.
+// A player leaves the game; when he served it, the others go on with his
+// successor, and a peer waiting outside the game follows that successor.
 TChecked<> TakeExit(TNetDelivery& d) {
     PlayerLeft(d.sender, d.ui);
-    if (Net.GameRunning && d.sender.ID == Net.ServerID) d.loop.GameServerLeft(d.sender.ID);
+    if (d.sender.ID != Net.GameServerID) return {};
+    if (Net.GameRunning)
+        d.loop.GameServerLeft(d.sender.ID);
+    else
+        d.ui.GameServerLeftTheGame(d.sender.ID);
     return {};
 }
 
@@ -212,8 +218,8 @@ TChecked<> TakeCloseAll(TNetDelivery& d) {
     return {};
 }
 
-// Sent to all by the game's server, which is the lobby's server of a peer
-// waiting outside the game; the players in the game get theirs with the year's result.
+// Sent to all by the game's server, which a peer waiting outside the game
+// follows; the players in the game get theirs with the year's result.
 TChecked<> TakeMapForWaiting(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, true); !map) return map;
     d.ui.ShowMapForWaiting();
@@ -250,7 +256,7 @@ constexpr TNetMessageKind kMessages[] = {
     {dx_Game_EndOfTurn, "end of turn", AnyToAll, AnyPlayer, TurnEnd, ValueSize, TakeEndOfTurn},
     {dx_Game_Exit, "leaving the game", AnyToAll, AnyPlayer, Both, ValueSize, TakeExit},
     {dx_Game_CloseAll, "game closed", ServerToClients, GameServer, Year, ValueSize, TakeCloseAll},
-    {dx_Game_SendMapForWaiting, "map for a waiting player", ServerToClients, LobbyServer, Waiting, MapSize,
+    {dx_Game_SendMapForWaiting, "map for a waiting player", ServerToClients, GameServer, Waiting, MapSize,
      TakeMapForWaiting},
     {dx_Game_SendInfoForWaiting, "news for a waiting player", ServerToClients, GameServer, Both,
      [] { return InfoForWaitingSize(kMaxWaitingText); }, TakeWaitingInfo},
@@ -283,10 +289,10 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
     const uint32_t from = d.sender.ID;
     switch (kind.sender) {
         case GameServer:
-            if (from != Net.ServerID) return TRefused{"the sender is not the game's server"};
+            if (from != Net.GameServerID) return TRefused{"the sender is not the game's server"};
             break;
         case LobbyServer:
-            if (from != Net.ServerID) return TRefused{"the sender is not the lobby's server"};
+            if (from != Net.LobbyServerID) return TRefused{"the sender is not the lobby's server"};
             break;
         case Successor:
             if (!PlaysALivingState(from)) return TRefused{"the sender plays no living state"};

@@ -30,6 +30,8 @@ public:
     virtual void ShowMapForWaiting() = 0;
     // The client text pane is cleared and, when `text` is not empty, shows it.
     virtual void ShowWaitingInfo(const std::string& text) = 0;
+    // The game's server `server` left the game that this peer waits outside.
+    virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
 
 protected:
     ~INetLobbyUi() = default;

@@ -16,7 +16,11 @@ enum class TExitGame : uint8_t {
 };
 
 struct TNetGame {
-    uint32_t ServerID = 0;      // session player id of the lobby's or the game's server; 0 when unknown
+    // Session player ids, 0 when unknown (TLobbyRules says who they are). The
+    // lobby's server takes the lobby's messages (2, 3, 4, 5); the game's server
+    // sends the year (10, 11, 15, 21) and the news of waiting players (16, 17).
+    uint32_t LobbyServerID = 0;
+    uint32_t GameServerID = 0;
     uint8_t AcceptFullInf = 0;  // 1: a full snapshot has been taken
     uint8_t AcceptHalfInf = 0;  // 1: a year result has been taken
     TExitGame ExitGame = TExitGame::None;

@@ -66,18 +66,6 @@ void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi) {
     SendExit(peer);
 }
 
-// The player of a living state with the highest id among the session's
-// players but the server `gone`; 0 when none. Every peer holds the same states
-// and finds the same one.
-uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
-    uint32_t heir = 0;
-    for (int i = 1; i <= Game.GosCount; ++i) {
-        const uint32_t id = Game.mGos[i].Player;
-        if (IsHuman(Game.mGos[i]) && id != gone && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
-    }
-    return heir;
-}
-
 // The others who play a living state in the session, but `gone` and this peer.
 std::set<uint32_t> Survivors(TCustomPeerPlay& peer, uint32_t gone) {
     const uint32_t own = OwnId(peer);
@@ -151,6 +139,15 @@ uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone) {
     return successor;
 }
 
+uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
+    uint32_t heir = 0;
+    for (int i = 1; i <= Game.GosCount; ++i) {
+        const uint32_t id = Game.mGos[i].Player;
+        if (IsHuman(Game.mGos[i]) && id != gone && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
+    }
+    return heir;
+}
+
 bool YearArrived() { return Net.AcceptHalfInf == 1 || Net.AcceptFullInf == 1; }
 
 bool ClientWaitDone() { return YearArrived() || (PlayMode.GameMode == kServer && Net.FullStateHeld); }
@@ -191,11 +188,11 @@ void TNetYearLoop::StartRun() {
     Net.AcceptHalfInf = 0;
     Net.FullStateHeld = 0;
     Net.TurnsPlayed = 0;
-    if (PlayMode.GameMode == kServer) Net.ServerID = OwnId(peer_);
+    if (PlayMode.GameMode == kServer) Net.GameServerID = OwnId(peer_);
     turnEnded_ = false;
     keptResult_.clear();
     turnsHeld_.clear();
-    succession_.Start(Net.ServerID);
+    succession_.Start(Net.GameServerID);
     Net.GameRunning = 1;
     queue_.SetAcceptedMessages(AllMessageCodes);
 }
@@ -206,8 +203,8 @@ bool TNetYearLoop::NoResultCanCome() const {
         return false;
     if (succession_.Step() == TSuccession::TStep::AwaitingCall)
         return std::chrono::steady_clock::now() - awaitingSince_ >= kSuccessionBound;
-    if (Net.ServerID == 0) return peer_.Players().Count() <= 1;
-    return peer_.Players().IndexOf(Net.ServerID) < 0 && !queue_.Holds(dx_Game_SendFull, Net.ServerID);
+    if (Net.GameServerID == 0) return peer_.Players().Count() <= 1;
+    return peer_.Players().IndexOf(Net.GameServerID) < 0 && !queue_.Holds(dx_Game_SendFull, Net.GameServerID);
 }
 
 void TNetYearLoop::LoseTheGameWhenNoResultCanCome() {
@@ -228,7 +225,7 @@ void TNetYearLoop::KeepYearResult(uint32_t serverId) {
 
 // The latest result this peer holds: one taken and not yet played, or the one kept.
 TNetMessage TNetYearLoop::HeldResult() const {
-    if (YearArrived()) return MakeFullInf(Net.ServerID, static_cast<uint8_t>(PlayMode.TurnMinutes));
+    if (YearArrived()) return MakeFullInf(Net.GameServerID, static_cast<uint8_t>(PlayMode.TurnMinutes));
     return keptResult_;
 }
 
@@ -336,7 +333,7 @@ void TNetYearLoop::ServerGone(uint32_t server) {
         Net.ExitGame = TExitGame::ServerGone;
         return;
     }
-    Net.ServerID = heir;
+    Net.GameServerID = heir;
     const uint32_t own = OwnId(peer_);
     if (heir == own) {
         // A client's marks of the others came without their turns: the answers bring both.
@@ -413,7 +410,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
             else
                 SendYearResult(peer_, sendUi_);
         }
-        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.ServerID);
+        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID);
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
         turnEnded_ = false;

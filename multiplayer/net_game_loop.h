@@ -34,6 +34,10 @@ int SeatSessionPlayers(TCustomPeerPlay& peer);
 // traffic is held for the game about to start; the lobby's server's map or
 // its everyone-ready drops what was held before it.
 void EnterNetLobby(TNetQueue& queue);
+// The successor of the game's server `gone`: the player of a living state with
+// the highest id among the session's players but `gone`; 0 when none. Every
+// peer holds the same states and finds the same one.
+uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone);
 // A year result or a full snapshot was taken.
 bool YearArrived();
 // How long the server's successor waits for the survivors' answers, and a

@@ -21,8 +21,8 @@ enum class TNetDirection : uint8_t {
 };
 
 enum class TNetSender : uint8_t {
-    GameServer,   // the server of the game (Net.ServerID), known, never claimed
-    LobbyServer,  // the server of the lobby
+    GameServer,   // the server of the game (Net.GameServerID), known, never claimed
+    LobbyServer,  // the server of the lobby (Net.LobbyServerID)
     Successor,    // a player of a living state, who calls as the server's successor
     Survivor,     // a survivor whose answer this peer awaits as the server's successor
     AnyPlayer,

@@ -153,11 +153,11 @@ void SendInfoForWaiting(TCustomPeerPlay& peer) {
 }
 
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui) {
-    if (Net.ServerID == 0) {
+    if (Net.GameServerID == 0) {
         Net.ServerLost = 1;
         ui.ServerNotFound();
     }
-    SendTo(peer, Net.ServerID, MakeClientInf());
+    SendTo(peer, Net.GameServerID, MakeClientInf());
 }
 
 void SendEndOfTurn(TCustomPeerPlay& peer) { SendToAllAndSelf(peer, EndOfTurnMessage()); }

@@ -1,11 +1,29 @@
 #include "multiplayer/network_game.h"
 
+#include "game/game_loop.h"
+#include "game/game_state.h"
 #include "game/play_mode.h"
 #include "game/seats.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_game.h"
+#include "platform/ansi_text.h"
 
 namespace kordalt {
+
+namespace {
+
+// This peer's game ended while another human plays on: it left, handed the
+// game over, or its state fell. A server that closed the game ended it for all.
+bool OthersPlayOn(uint32_t own) {
+    const bool left = Net.ExitGame == TExitGame::None ||
+                      (Net.ExitGame == TExitGame::AbortedHere && PlayMode.GameMode == kNetworkClient);
+    if (!left || GameEnded()) return false;
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (Game.mGos[i].Player != 0 && Game.mGos[i].Player != own && Game.mGos[i].Alive != 0) return true;
+    return false;
+}
+
+}  // namespace
 
 TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi& session, INetLobbyUi& lobby,
                            INetSendUi& send)
@@ -13,7 +31,7 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
       session_(session),
       lobby_(lobby),
       send_(send),
-      queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, lobby_); },
+      queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, rulesLobby_); },
              [this](const std::string& text) { session_.ShowNetError(text); }),
       loop_(*peer_, queue_, send_) {
     loop_.OnTookOver = [this] { session_.TookOverServer(); };
@@ -39,15 +57,17 @@ TNetworkGame::~TNetworkGame() {
     peer_->Close();
 }
 
+uint32_t TNetworkGame::OwnId() const { return peer_->LocalPlayer() ? peer_->LocalPlayer()->ID : 0; }
+
 void TNetworkGame::Opened() {
     queue_.ClearNetQueue();
     EnterNetLobby(queue_);
     Net.ServerLost = 0;
+    // The lobby's server is the session's host: a newcomer learns it with the roster.
+    rules_.Open(OwnId(), peer_->OpeningHostID());
     const bool alone = peer_->Players().Count() == 1;
     PlayMode.GameMode = alone ? kServer : kNetworkClient;
-    // The lobby's server is the session's host: a newcomer learns it with the roster.
-    sessionHost_ = peer_->OpeningHostID();
-    Net.ServerID = sessionHost_;
+    Publish(true);
     session_.SessionOpened();
 }
 
@@ -60,16 +80,21 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
-    if (player.ID == sessionHost_) sessionHost_ = LobbySuccessor(*peer_, player.ID);
-    if (!Net.GameRunning && player.ID == Net.ServerID) LobbyServerLeft(player.ID);
+    const bool served = rules_.ServesLobby();
+    rules_.PlayerLeft(player.ID, LobbySuccessor(*peer_, player.ID), HeirOfServer(*peer_, player.ID));
+    Publish(served);
 }
 
-// Every lobby computes the same successor; he shows the server's page.
-void TNetworkGame::LobbyServerLeft(uint32_t server) {
-    Net.ServerID = LobbySuccessor(*peer_, server);
-    if (!peer_->LocalPlayer() || Net.ServerID != peer_->LocalPlayer()->ID) return;
-    PlayMode.GameMode = kServer;
-    lobby_.BecomeServer();
+void TNetworkGame::Publish(bool servedLobby) {
+    Net.LobbyServerID = rules_.LobbyServer();
+    if (rules_.Stage() == TLobbyRules::TStage::Playing) return;
+    Net.GameServerID = rules_.GameServer();
+    if (!rules_.ServesLobby()) {
+        PlayMode.GameMode = kNetworkClient;
+    } else if (!servedLobby) {
+        PlayMode.GameMode = kServer;
+        lobby_.BecomeServer();
+    }
 }
 
 void TNetworkGame::SessionLost() {
@@ -78,16 +103,86 @@ void TNetworkGame::SessionLost() {
 }
 
 void TNetworkGame::RunGame(const std::function<void()>& playYears) {
+    rules_.StartGame();
+    Net.GameServerID = rules_.GameServer();
     loop_.StartRun();
     playYears();
     EnterNetLobby(queue_);
-    // The game's server may have passed to a player who is not the session's
-    // host; the lobby's server is the host again, as a newcomer learns it.
-    Net.ServerID = sessionHost_;
-    if (const TPeerPlayPlayer* own = peer_->LocalPlayer())
-        PlayMode.GameMode = own->ID == sessionHost_ ? kServer : kNetworkClient;
+    const uint32_t own = OwnId();
+    const bool othersPlayOn = OthersPlayOn(own);
+    if (othersPlayOn) {
+        // As the others hold it: a leaver's states are the computer's, and the
+        // game's server that handed it over has a successor.
+        GiveStatesToComputer(own);
+        if (Net.GameServerID == own) Net.GameServerID = HeirOfServer(*peer_, own);
+    }
+    rules_.EndGame(othersPlayOn, Net.GameServerID);
+    // Back in the lobby the window shows the role; it is not told again.
+    PlayMode.GameMode = rules_.ServesLobby() ? kServer : kNetworkClient;
+    Publish(true);
 }
 
 void TNetworkGame::PlayYears(INetLoopUi& ui) { loop_.Play(ui); }
+
+// ---- the lobby as the dispatcher reaches it ----
+
+void TNetworkGame::TRulesLobby::ShowChatMessage(const std::string& name, const std::string& text,
+                                                uint32_t colour) {
+    game_.lobby_.ShowChatMessage(name, text, colour);
+}
+
+void TNetworkGame::TRulesLobby::SetReadyMark(const std::string& name, bool ready, int rows) {
+    game_.lobby_.SetReadyMark(name, ready, rows);
+    // Names are unique in a session.
+    TPeerPlayPlayers& players = game_.peer_->Players();
+    for (int i = 0; i < players.Count(); ++i)
+        if (AnsiSameText(players.GetItem(i).Name, name)) {
+            const bool served = game_.rules_.ServesLobby();
+            game_.rules_.LobbyMessage(players.GetItem(i).ID);
+            game_.Publish(served);
+            return;
+        }
+}
+
+bool TNetworkGame::TRulesLobby::AllReady(int rows) { return game_.lobby_.AllReady(rows); }
+
+void TNetworkGame::TRulesLobby::MarkAllReady(int rows) {
+    const bool served = game_.rules_.ServesLobby();
+    game_.rules_.LobbyMessage(game_.rules_.LobbyServer());
+    game_.Publish(served);
+    game_.lobby_.MarkAllReady(rows);
+}
+
+void TNetworkGame::TRulesLobby::ShowTurnDelay(int minutes) { game_.lobby_.ShowTurnDelay(minutes); }
+
+void TNetworkGame::TRulesLobby::LobbyMapReceived() {
+    const bool served = game_.rules_.ServesLobby();
+    game_.rules_.LobbyMessage(game_.rules_.LobbyServer());
+    game_.Publish(served);
+    game_.lobby_.LobbyMapReceived();
+}
+
+void TNetworkGame::TRulesLobby::BecomeServer() {
+    game_.rules_.TakeServerRight();
+    game_.Publish(true);
+    game_.lobby_.BecomeServer();
+}
+
+void TNetworkGame::TRulesLobby::ShowMapForWaiting() {
+    game_.rules_.GameNews();
+    game_.Publish(true);
+    game_.lobby_.ShowMapForWaiting();
+}
+
+void TNetworkGame::TRulesLobby::ShowWaitingInfo(const std::string& text) {
+    game_.rules_.GameNews();
+    game_.Publish(true);
+    game_.lobby_.ShowWaitingInfo(text);
+}
+
+void TNetworkGame::TRulesLobby::GameServerLeftTheGame(uint32_t server) {
+    game_.rules_.GameServerLeftTheGame(HeirOfServer(*game_.peer_, server));
+    game_.Publish(true);
+}
 
 }  // namespace kordalt

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "multiplayer/lobby_rules.h"
 #include "multiplayer/net_dispatch.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_queue.h"
@@ -49,30 +50,54 @@ public:
     TCustomPeerPlay& Peer() { return *peer_; }
     TNetQueue& Queue() { return queue_; }
     TNetYearLoop& YearLoop() { return loop_; }
+    const TLobbyRules& Rules() const { return rules_; }
 
     // A game runs from the lobby and this peer returns to it: `playYears`
     // plays the years (PlayYears with the windows of the game). Back in the
-    // lobby, the session's host is its server.
+    // lobby, the lobby's server serves it when the game is over; a peer that
+    // left a game the others play on waits as a client.
     void RunGame(const std::function<void()>& playYears);
     // The year loop of this peer, with `ui` showing it.
     void PlayYears(INetLoopUi& ui);
 
 private:
+    // The lobby as the dispatcher reaches it: what the lobby's rules hear of
+    // passes through here on its way to the lobby window.
+    class TRulesLobby final : public INetLobbyUi {
+    public:
+        explicit TRulesLobby(TNetworkGame& game) : game_(game) {}
+        void ShowChatMessage(const std::string& name, const std::string& text, uint32_t colour) override;
+        void SetReadyMark(const std::string& name, bool ready, int rows) override;
+        bool AllReady(int rows) override;
+        void MarkAllReady(int rows) override;
+        void ShowTurnDelay(int minutes) override;
+        void LobbyMapReceived() override;
+        void BecomeServer() override;
+        void ShowMapForWaiting() override;
+        void ShowWaitingInfo(const std::string& text) override;
+        void GameServerLeftTheGame(uint32_t server) override;
+
+    private:
+        TNetworkGame& game_;
+    };
+
     void Opened();
     void Closed();
     void PlayerLeft(TPeerPlayPlayer& player);
-    void LobbyServerLeft(uint32_t server);
     void SessionLost();
+    uint32_t OwnId() const;
+    // Net and PlayMode take what the lobby's rules say; a peer that serves the
+    // lobby only now shows it.
+    void Publish(bool servedLobby);
 
     std::unique_ptr<TCustomPeerPlay> peer_;
     INetSessionUi& session_;
     INetLobbyUi& lobby_;
     INetSendUi& send_;
+    TRulesLobby rulesLobby_{*this};
     TNetQueue queue_;
     TNetYearLoop loop_;
-    // The session's host as every peer computes it: the one it had on opening,
-    // then each host's successor (LobbySuccessor).
-    uint32_t sessionHost_ = 0;
+    TLobbyRules rules_;
 };
 
 }  // namespace kordalt

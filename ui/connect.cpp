@@ -34,6 +34,7 @@
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/net_senders.h"
 #include "multiplayer/player_addresses.h"
 #include "multiplayer/web_protocol.h"
 #include "platform/ansi_text.h"
@@ -242,7 +243,7 @@ void TConnect::FormShow() {
     StatesSlider->SetValue(20);
     CntGosCaption->setText("20");
     RolePages->setCurrentIndex(PlayMode.GameMode == kNetworkClient ? 1 : 0);
-    // After a game the session's host serves the lobby, whoever served the game.
+    // After a game the lobby's server serves it, whoever served the game.
     if (PlayMode.GameMode == kServer && LobbyHost != 1) BecomeServer();
     if (PlayMode.GameMode == kNetworkClient) LobbyHost = 0;
     if (PlayMode.GameMode != kNetworkClient) TurnLengthChange();
@@ -312,7 +313,7 @@ void TConnect::SessionClosed() {
 
 void TConnect::PlayerJoined(const TPeerPlayPlayer& player) {
     if (player.Remote) PlayerList->Items().Add(Qs(player.Name));
-    if (LobbyHost != 1 || Net.GameRunning != 0) return;
+    if (!Network.Rules().ServesLobby()) return;
     if (StartCheck->isEnabled()) SendMapClick();
     // Also before the map: who joined then would never learn the turn duration otherwise.
     SendTurnDelayClick();
@@ -398,9 +399,11 @@ void TConnect::StartCheckOn() {
     SendStartNewGame(*Session, true);
 }
 
+// A peer that left a running game was not ready for a new one: the players
+// still in it would refuse the switch.
 void TConnect::StartCheckOff() {
     StartCheck->SetFontColor(clBlack);
-    SendStartNewGame(*Session, false);
+    if (Network.Rules().Stage() != TLobbyRules::TStage::Waiting) SendStartNewGame(*Session, false);
 }
 
 void TConnect::LeaveClick() { reject(); }
@@ -520,7 +523,7 @@ void TConnect::RunGame() {
         TMainNetwork* previous = SetMainNetwork(this);
         RunLoop(*this);
         SetMainNetwork(previous);
-        // By the game's server, before the lobby's server is the session's host again.
+        // By the game's server, before the lobby's rules set this peer's role again.
         ReportGameEnd();
     });
     if (Net.ServerLost) {
@@ -535,6 +538,12 @@ void TConnect::RunGame() {
     StartCheck->SetStateOn(false);
     for (int row = 0; row < PlayerList->Items().Count(); ++row) PlayerList->SetItemChecked(row, false);
     ReadyTimer->start();
+    // A player who left a game the others play on sees it as it was, until its
+    // server's news.
+    if (Network.Rules().Stage() == TLobbyRules::TStage::Waiting) {
+        ShowMapForWaiting();
+        ShowWaitingInfo(WaitingInfoText());
+    }
 }
 
 void TConnect::LoadGameClick() {

@@ -32,6 +32,7 @@
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_game_loop.h"
+#include "multiplayer/net_senders.h"
 #include "platform/program_path.h"
 #include "session/peer_test_support.h"
 #include "support/net_game_reset.h"
@@ -49,7 +50,7 @@ namespace {
 struct PeerWorld {
     uint8_t gameMode = kLocalGame, lobbyHost = 0, acceptFull = 0, acceptHalf = 0, running = 0, lost = 0;
     TExitGame exitGame = TExitGame::None;
-    uint32_t serverId = 0;
+    uint32_t lobbyServerId = 0, gameServerId = 0;
     int32_t turnMinutes = 0;
 
     void Swap() {
@@ -60,7 +61,8 @@ struct PeerWorld {
         std::swap(Net.ExitGame, exitGame);
         std::swap(Net.GameRunning, running);
         std::swap(Net.ServerLost, lost);
-        std::swap(Net.ServerID, serverId);
+        std::swap(Net.LobbyServerID, lobbyServerId);
+        std::swap(Net.GameServerID, gameServerId);
         std::swap(PlayMode.TurnMinutes, turnMinutes);
     }
 };
@@ -91,6 +93,8 @@ struct LobbyPeer {
             startedAsServer = PlayMode.GameMode == kServer;
             lobbyHidden = l.isHidden();
             gameRunning = Net.GameRunning;
+            // The game is over for all: nobody left it while the others play on.
+            Net.ExitGame = TExitGame::ClosedByServer;
         };
         p.SetProviderName("TCP/IP");
         p.OpenSession(create, "lobby", name);
@@ -343,11 +347,11 @@ TEST_F(Lobby, ANewcomerAfterTheServerLeftLearnsItsSuccessor) {
     ASSERT_TRUE(test::WaitFor([&] { return clara.world.gameMode == kServer; }));
     clara.Run([&] { clara.lobby->TurnLengthEdit->SetValue(6); });
     LobbyPeer david{service, "david", false};
-    EXPECT_EQ(david.world.serverId, clara.Id());
+    EXPECT_EQ(david.world.lobbyServerId, clara.Id());
     EXPECT_TRUE(test::WaitFor([&] { return david.lobby->ClientTurnLength->text() == "6"; }))
         << "[" << david.lobby->ClientTurnLength->text().toStdString() << "]";
     EXPECT_EQ(david.world.gameMode, kNetworkClient);
-    EXPECT_EQ(david.world.serverId, clara.Id());
+    EXPECT_EQ(david.world.lobbyServerId, clara.Id());
 }
 
 // ---- The waiting window ----
@@ -611,7 +615,7 @@ TEST_F(Lobby, AClientWhoTookOverTheGamesServerServesTheLobbyAfterTheGame) {
     for (LobbyPeer* p : {&boris, &clara}) p->world.running = 1;
     anna.Run([&] { anna.lobby->Session->Close(); });
     ASSERT_TRUE(test::WaitFor([&] { return clara.lobby->Session->Players().Count() == 2; }));
-    clara.world = {kServer, 0, 0, 0, 0, 0, TExitGame::None, clara.Id(), 5};
+    clara.world = {kServer, 0, 0, 0, 0, 0, TExitGame::None, clara.Id(), clara.Id(), 5};
     boris.world.running = 0;
     clara.Run([&] {
         clara.lobby->show();
@@ -623,6 +627,54 @@ TEST_F(Lobby, AClientWhoTookOverTheGamesServerServesTheLobbyAfterTheGame) {
     EXPECT_TRUE(test::WaitFor([&] { return david.lobby->ClientTurnLength->text() == "5"; }))
         << "[" << david.lobby->ClientTurnLength->text().toStdString() << "]";
     clara.Run([&] { clara.lobby->hide(); });
+}
+
+// Anna serves the game of the three and hands it over with "Exit": back in
+// her lobby, the session's host waits as a client of her heir, Clara, shows
+// the running game's map and year, then the news Clara sends the waiting.
+TEST_F(Lobby, AServerWhoHandsTheGameOverWaitsInTheLobbyAsAClientOfItsHeir) {
+    ASSERT_TRUE(AllSee(3));
+    ASSERT_GT(clara.Id(), boris.Id());
+    anna.Run([&] {
+        anna.lobby->StatesSlider->SetValue(4);
+        anna.lobby->CreateMapClick();
+    });
+    const LobbyPeer* players[] = {&anna, &boris, &clara};
+    for (int i = 1; i <= 3; ++i) {
+        Game.mGos[i].Player = players[i - 1]->Id();
+        Game.mGos[i].PlayerName.Assign(players[i - 1]->lobby->Session->LocalPlayer()->Name);
+        Game.mGos[i].Alive = 1;
+    }
+    Game.CurrentGos = 1;
+    Game.Year = 7;
+    // The year loop's hand-over: the year's result to all, then the Exit.
+    anna.lobby->RunLoop = [](TConnect& lobby) {
+        SendYearResult(*lobby.Session, lobby);
+        PlayMode.GameMode = kNetworkClient;
+        SendExit(*lobby.Session);
+    };
+    anna.Run([&] {
+        anna.lobby->RunGame();
+        anna.lobby->ReadyTimer->stop();
+    });
+    EXPECT_EQ(anna.world.gameMode, kNetworkClient);
+    EXPECT_EQ(anna.world.lobbyServerId, anna.Id());
+    EXPECT_EQ(anna.world.gameServerId, clara.Id());
+    EXPECT_EQ(anna.lobby->RolePages->currentIndex(), 1);
+    EXPECT_FALSE(anna.lobby->MapPicture->isHidden());
+    const auto year = [](int y) { return Qs(LangText(kNewsYear) + " : " + std::to_string(y)); };
+    EXPECT_TRUE(anna.lobby->WaitingInfo->toPlainText().startsWith(year(7)))
+        << anna.lobby->WaitingInfo->toPlainText().toStdString();
+
+    Game.Year = 8;
+    clara.world.running = 1;
+    clara.Run([&] {
+        SendMap(*clara.lobby->Session);
+        SendInfoForWaiting(*clara.lobby->Session);
+    });
+    EXPECT_TRUE(test::WaitFor([&] { return anna.lobby->WaitingInfo->toPlainText().startsWith(year(8)); }));
+    EXPECT_EQ(anna.world.gameMode, kNetworkClient);
+    anna.Run([&] { anna.lobby->hide(); });
 }
 
 // A lobby shows with its ready switch off, whatever the last lobby left.

@@ -100,7 +100,7 @@ protected:
 // Anna's peer as a client of Boris's game, in the lobby or while it runs.
 TEST_F(NetDispatch, SmallMessagesAtAClient) {
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = boris.Id();
+    Net.LobbyServerID = Net.GameServerID = boris.Id();
     const std::string left = LangText(kPlayerLeftGame), closed = LangText(kServerClosedGame);
     constexpr uint8_t kYear = 7;
     Game.Year = kYear;
@@ -153,11 +153,11 @@ TEST_F(NetDispatch, FullSnapshotGoesToEveryOtherPlayerOfAState) {
     // As Boris sees it: a client of Anna's running game.
     PlayMode.GameMode = kNetworkClient;
     Net.GameRunning = 1;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     PlayMode.TurnMinutes = 0;
     ASSERT_TRUE(test::WaitFor([&] { return Net.AcceptFullInf == 1; }));
     EXPECT_TRUE(Tables() == sent);
-    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(Net.GameServerID, anna.Id());
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
     EXPECT_EQ(PlayMode.TurnMinutes, 4);
     test::Pump();
@@ -175,12 +175,12 @@ TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsToThoseWithoutAState) {
     SendHalf(*anna.peer, sendUi);
     RunningGameIsAnother();
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     Game.CurrentGos = 2;
     ASSERT_TRUE(test::WaitFor([&] { return Net.AcceptHalfInf == 1; }));
     EXPECT_EQ(Game.mGos[2].Money, 2222);
     EXPECT_EQ(Bytes(Game.mGos[2]), Bytes(borisState));
-    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(Net.GameServerID, anna.Id());
     Net.GameRunning = 0;
     ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Count() == 2; }));
     clara.queue.SetAcceptedMessages(LobbyMessages);
@@ -193,7 +193,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
     MapToGrid(*Map, Game.MapSize, sent);
     SendMap(*anna.peer);                 // no game runs: the lobby map
     PlayMode.GameMode = kNetworkClient;  // as Boris and Clara see it
-    Net.ServerID = anna.Id();            // ... learnt with the session's roster
+    Net.LobbyServerID = anna.Id();       // ... learnt with the session's roster
     ReplaceMap(nullptr);
     Game.GosCount = 2;
     Game.MapSize = 60;
@@ -212,7 +212,7 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
 
 TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.LobbyServerID = anna.Id();
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
@@ -228,13 +228,13 @@ TEST_F(NetDispatch, ReadyEverywhereMakesTheServerLoadTheGame) {
     ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Connect_LoadGame); }));
     EXPECT_EQ(anna.lobby.calls, std::vector<std::string>{"ready boris 1 3"});
     PlayMode.GameMode = kNetworkClient;  // as Boris sees it
-    Net.ServerID = anna.Id();
+    Net.LobbyServerID = anna.Id();
     boris.queue.SetAcceptedMessages(LobbyMessages);
     EXPECT_EQ(boris.lobby.calls.back(), "all ready 3");
 }
 
 TEST_F(NetDispatch, ClientStateWithoutAServerSaysSo) {
-    Net.ServerID = 0;
+    Net.GameServerID = 0;
     SendClientInf(*boris.peer, sendUi);
     EXPECT_EQ(Net.ServerLost, 1);
     EXPECT_EQ(sendUi.calls, std::vector<std::string>{"server not found"});
@@ -377,7 +377,7 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         {"an end of turn in the lobby", kAtClient, false, 1, MakeValueMessage(dx_Game_EndOfTurn, 1),
          "message 13 (end of turn) from boris refused: not taken in the lobby"},
         {"a client's map for waiting players, at a waiting client", kAtClient, false, 1, borissMap,
-         "message 16 (map for a waiting player) from boris refused: the sender is not the lobby's server"},
+         "message 16 (map for a waiting player) from boris refused: the sender is not the game's server"},
         {"a client's map for waiting players, at the server", kAtServer, false, 2, borissMap,
          "message 16 (map for a waiting player) from clara refused: this peer is the server"},
         {"a client's news for waiting players, at a waiting client", kAtClient, false, 1,
@@ -404,7 +404,7 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         PlayMode.GameMode = c.at == kAtServer ? kServer : kNetworkClient;
         Net = TNetGame{};
         Net.GameRunning = c.running ? 1 : 0;
-        Net.ServerID = c.at == kAtServer ? 0 : anna.Id();
+        Net.LobbyServerID = Net.GameServerID = c.at == kAtServer ? 0 : anna.Id();
         const std::string before = Tables();
         NetPeer& receiver = c.at == kAtServer ? anna : clara;
         receiver.queue.Refusals.Flush();  // each case's refusal is a first one
@@ -413,7 +413,8 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Tables() == before);
         EXPECT_EQ(PlayMode.GameMode, c.at == kAtServer ? kServer : kNetworkClient);
-        EXPECT_EQ(Net.ServerID, c.at == kAtServer ? 0 : anna.Id());
+        EXPECT_EQ(Net.LobbyServerID, c.at == kAtServer ? 0 : anna.Id());
+        EXPECT_EQ(Net.GameServerID, c.at == kAtServer ? 0 : anna.Id());
         EXPECT_EQ(Net.ExitGame, TExitGame::None);
         EXPECT_EQ(Net.AcceptFullInf + Net.AcceptHalfInf, 0);
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -461,13 +462,13 @@ protected:
 // run takes it.
 TEST_F(ServerRaces, AClientsFullStateAtTheStartOfARun) {
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     EnterNetLobby(clara.queue);
     SendKeptFull(*boris.peer, clara.Id(), borisServes, boris.Id());
     ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_SendFull); }));
     ExpectRefused([&] { clara.loop.StartRun(); },
                   "message 10 (full state) from boris refused: the sender is not the game's server");
-    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(Net.GameServerID, anna.Id());
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
 }
 
@@ -476,7 +477,7 @@ TEST_F(ServerRaces, AClientsFullStateAtTheStartOfARun) {
 TEST_F(ServerRaces, AClientsResultAtAHandOver) {
     ASSERT_GT(clara.Id(), boris.Id());
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     clara.loop.StartRun();
     Net.FullStateHeld = 1;
     DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
@@ -484,7 +485,7 @@ TEST_F(ServerRaces, AClientsResultAtAHandOver) {
     ASSERT_TRUE(clara.loop.ReportsAwaited());
     ExpectRefused([&] { DispatchNetMessage(Item(boris.Id(), borisServes), clara.loop, clara.lobby); },
                   "message 10 (full state) from boris refused: this peer is the server");
-    EXPECT_EQ(Net.ServerID, clara.Id());
+    EXPECT_EQ(Net.GameServerID, clara.Id());
     EXPECT_TRUE(clara.loop.ReportsAwaited());
     // Boris answers the call: Clara goes on as the server.
     DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(Game.Year, false)), clara.loop, clara.lobby);
@@ -501,7 +502,7 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
         SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
         PlayMode.GameMode = kNetworkClient;
         Net = TNetGame{};
-        Net.ServerID = anna.Id();
+        Net.GameServerID = anna.Id();
         clara.loop.StartRun();
         boris.queue.SetAcceptedMessages(TNetCodeSet{});
         DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
@@ -536,7 +537,7 @@ TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
     } ui;
     PlayMode.GameMode = kNetworkClient;
     Net = TNetGame{};
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     clara.loop.StartRun();
     Game.Year = YearCount;  // the final result, taken
     Net.AcceptFullInf = Net.FullStateHeld = 1;
@@ -578,7 +579,7 @@ TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
     dave.Peer().SetProviderName("TCP/IP");
     dave.Peer().OpenSession(false, "net", "dave");
     ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(Net.LobbyServerID, anna.Id());
     ASSERT_TRUE(test::WaitFor([&] { return boris.peer->Players().Count() == 4; }));
 
     TOwnerGrid owners{};
@@ -606,7 +607,7 @@ TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
             },
             c.noted);
         EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
-        EXPECT_EQ(Net.ServerID, anna.Id());
+        EXPECT_EQ(Net.LobbyServerID, anna.Id());
     }
 }
 

@@ -147,7 +147,7 @@ protected:
     // the server, has sent the year's snapshot.
     void BeginClientRun(std::vector<TTurnResult> results) {
         PlayMode.GameMode = kNetworkClient;
-        Net.ServerID = BorisId();  // the lobby's server
+        Net.GameServerID = BorisId();  // the lobby's server serves the run
         annaLoop.StartRun();
         ResetUi();
         ui.results = std::move(results);
@@ -252,7 +252,7 @@ TEST_F(NetLoop, ClientWaitsForTheSnapshotPlaysSendsAndWaitsForTheYearResult) {
     RunLoop();
     EXPECT_EQ(ui.turnGos, (std::vector<uint8_t>{1, 1}));
     EXPECT_EQ(ui.waits, std::vector<bool>(4, true));  // year, others, year, others
-    EXPECT_EQ(Net.ServerID, BorisId());
+    EXPECT_EQ(Net.GameServerID, BorisId());
     EXPECT_FALSE(sendUi.serverNotFound);
     ASSERT_TRUE(BorisGot(dx_Game_Exit));
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendClientInf, dx_Game_EndOfTurn,
@@ -352,7 +352,7 @@ TEST_F(NetLoop, ClientBecomesServerWhenTheServerDies) {
         RunLoop();
         EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
         EXPECT_EQ(PlayMode.GameMode, 1);
-        EXPECT_EQ(Net.ServerID, AnnaId());
+        EXPECT_EQ(Net.GameServerID, AnnaId());
         EXPECT_EQ(Game.mGos[2].Player, 0u);  // Boris's state is the computer's
         EXPECT_TRUE(ui.lost.empty());
         // Boris joins again for the next case.
@@ -380,7 +380,7 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
     Game.mGos[3].Player = claraId;
     Game.mGos[3].PlayerName.Assign("clara");
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = claraId;
+    Net.GameServerID = claraId;
     annaLoop.StartRun();
     ResetUi();
     ui.results = {TTurnResult::Pass, TTurnResult::Quit};
@@ -424,7 +424,7 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
     RunLoop();
     borisScript = nullptr;
     EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
-    EXPECT_EQ(Net.ServerID, BorisId());
+    EXPECT_EQ(Net.GameServerID, BorisId());
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1], "the harvest of anna");
     EXPECT_EQ(capturedCounts[1], 6);
@@ -440,7 +440,7 @@ TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {
     TNetYearLoop& heir = annaIsHeir ? annaLoop : borisLoop;
     TNetYearLoop& other = annaIsHeir ? borisLoop : annaLoop;
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = kDeadServer;
+    Net.GameServerID = kDeadServer;
     heir.StartRun();
     other.StartRun();
     Net.FullStateHeld = 1;
@@ -529,7 +529,7 @@ TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
     for (bool leftover : {true, false}) {
         SCOPED_TRACE(leftover ? "a leftover" : "the first state");
         PlayMode.GameMode = kNetworkClient;
-        Net.ServerID = BorisId();  // the lobby's server
+        Net.LobbyServerID = Net.GameServerID = BorisId();  // the lobby's server serves the run
         EnterNetLobby(annaQueue);
         const auto prepare = [&] { AsBoris([&] { SendAllLoadGame(*boris); }); };
         if (!leftover) prepare();
@@ -548,7 +548,7 @@ TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
         RunLoop();
         EXPECT_EQ(ui.turnYears, std::vector<int>{Game.Year});
         EXPECT_EQ(ui.waits, (std::vector<bool>{true, true}));  // the year, the others
-        EXPECT_EQ(Net.ServerID, BorisId());
+        EXPECT_EQ(Net.GameServerID, BorisId());
     }
 }
 
@@ -577,7 +577,7 @@ TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
         RunLoop();
         EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
         EXPECT_EQ(ui.waits, std::vector<bool>(3, true));  // the year, the others, the others
-        EXPECT_EQ(Net.ServerID, AnnaId());
+        EXPECT_EQ(Net.GameServerID, AnnaId());
         EXPECT_EQ(Game.mGos[2].Player, 0u);  // Boris's state is the computer's
         Game = *start;
         // Boris takes all Anna sent, up to her Exit, before the next case's script.
@@ -617,7 +617,7 @@ TEST_P(HeirOfAHandOver, DiesAndTheNextSuccessorGoesOn) {
     EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
     EXPECT_EQ(Net.ExitGame, TExitGame::None);
     EXPECT_TRUE(ui.lost.empty());
-    EXPECT_EQ(Net.ServerID, AnnaId());
+    EXPECT_EQ(Net.GameServerID, AnnaId());
     EXPECT_EQ(ui.waits, std::vector<bool>(3, true));  // the year, the others, the others
     EXPECT_LT(std::chrono::steady_clock::now() - start, kSuccessionBound);
 }
@@ -643,7 +643,7 @@ TEST_F(NetLoop, ClientWithoutTheGameLeavesAfterItsFirstWait) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayMode.GameMode = kNetworkClient;
-        Net.ServerID = BorisId();  // the lobby's server
+        Net.GameServerID = BorisId();  // the lobby's server serves the run
         if (c.death == kLeftTheLobby) {
             EnterNetLobby(annaQueue);
             boris->Close();
@@ -687,7 +687,7 @@ TEST_F(NetLoop, ASurvivorWithoutAStateTakesItsSuccessorsWord) {
         Game.mGos[3].Player = clara.LocalPlayer()->ID;
         Game.mGos[3].PlayerName.Assign("clara");
         PlayMode.GameMode = kNetworkClient;
-        Net.ServerID = clara.LocalPlayer()->ID;  // the lobby's server
+        Net.GameServerID = clara.LocalPlayer()->ID;  // the lobby's server serves the run
         annaLoop.StartRun();
         ResetUi();
         ui.results = {TTurnResult::Quit};
@@ -705,7 +705,7 @@ TEST_F(NetLoop, ASurvivorWithoutAStateTakesItsSuccessorsWord) {
         SendSuccessorCall(*boris, AnnaId(), 0);
         RunLoop();
         EXPECT_EQ(answeredYears, std::vector<int>{0});
-        EXPECT_EQ(Net.ServerID, BorisId());
+        EXPECT_EQ(Net.GameServerID, BorisId());
         EXPECT_EQ(ui.turnGos, borisHoldsIt ? std::vector<uint8_t>{1} : std::vector<uint8_t>{});
         EXPECT_EQ(ui.lost, borisHoldsIt ? std::vector<bool>{} : std::vector<bool>{false});
         Game.mGos[3].Player = 0;

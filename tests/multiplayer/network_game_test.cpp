@@ -46,9 +46,11 @@ public:
         lines.push_back(name + ": " + text);
     }
     void BecomeServer() override { ++becameServer; }
+    void ShowMapForWaiting() override { ++mapsForWaiting; }
+    void ShowWaitingInfo(const std::string& text) override { news.push_back(text); }
 
-    std::vector<std::string> lines;
-    int becameServer = 0;
+    std::vector<std::string> lines, news;
+    int becameServer = 0, mapsForWaiting = 0;
 };
 
 class NoSendUi final : public INetSendUi {
@@ -142,11 +144,11 @@ TEST_F(NetworkGameObject, ALeaverIsReportedThenHisStatesGoToTheComputer) {
 TEST_F(NetworkGameObject, TheLobbysServerThatDiesLeavesItToItsSuccessor) {
     Open(false);
     ASSERT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(Net.ServerID, BorisId());  // learnt with the session's roster
+    EXPECT_EQ(Net.LobbyServerID, BorisId());  // learnt with the session's roster
     service.network.CutOff(boris->DirectPlay());
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
-    EXPECT_EQ(Net.ServerID, Anna().LocalPlayer()->ID);
+    EXPECT_EQ(Net.LobbyServerID, Anna().LocalPlayer()->ID);
 }
 
 // Boris made the lobby's map and dies. Anna holds only what his map message
@@ -198,7 +200,7 @@ TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
     Anna().SetProviderName("TCP/IP");
     Anna().OpenSession(false, "object", "anna");
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(Net.ServerID, clara.LocalPlayer()->ID);
+    EXPECT_EQ(Net.LobbyServerID, clara.LocalPlayer()->ID);
 }
 
 // Boris hosts the session and serves the game Anna plays; Clara, who joined
@@ -218,12 +220,59 @@ TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
     Game.mGos[2].Player = BorisId();
     for (int i : {1, 2}) Game.mGos[i].Alive = 1;
     anna->RunGame([&] {
-        EXPECT_EQ(Net.ServerID, BorisId());
+        EXPECT_EQ(Net.GameServerID, BorisId());
         service.network.CutOff(boris->DirectPlay());
-        EXPECT_TRUE(test::WaitFor([&] { return Net.ServerID == annaId && clara.IsHost(); }));
+        EXPECT_TRUE(test::WaitFor([&] { return Net.GameServerID == annaId && clara.IsHost(); }));
     });
-    EXPECT_EQ(Net.ServerID, claraId);
+    EXPECT_EQ(Net.LobbyServerID, claraId);
+    EXPECT_EQ(Net.GameServerID, claraId);
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+}
+
+// Boris hosts the session and serves the game Clara plays; Anna, who joined
+// last, waits outside it with its states as she last saw them. Boris dies:
+// Anna is the session's host by the rule, but while the game runs she follows
+// its new server, Clara, for the map and news of waiting players and does not
+// serve the lobby. Once Clara is back in the lobby, Anna serves it.
+TEST_F(NetworkGameObject, AWaitingPlayerFollowsTheGamesServerWhenTheSessionsHostDies) {
+    boris->SetGUID(test::kGameGuid);
+    boris->SetProviderName("TCP/IP");
+    boris->OpenSession(true, "object", "boris");
+    TPeerPlay clara(nullptr, service);
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "object", "clara");
+    Anna().SetProviderName("TCP/IP");
+    Anna().OpenSession(false, "object", "anna");
+    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 3 && clara.Players().Count() == 3; }));
+    const uint32_t annaId = Anna().LocalPlayer()->ID, claraId = clara.LocalPlayer()->ID;
+    ASSERT_GT(annaId, claraId);
+    Game.mGos[1].Player = BorisId();
+    Game.mGos[2].Player = claraId;
+    Game.mGos[3].Player = Game.mGos[4].Player = 0;
+    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+    SendInfoForWaiting(*boris);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.news.size() == 1; }));
+    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+
+    service.network.CutOff(boris->DirectPlay());
+    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 2; }));
+    EXPECT_EQ(Net.LobbyServerID, annaId);
+    EXPECT_EQ(Net.GameServerID, claraId);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(lobby.becameServer, 0);
+    // Clara's year: the map for the waiting players, then their news.
+    Net.GameRunning = 1;  // as Clara sends it
+    SendMap(clara);
+    Net.GameRunning = 0;
+    SendInfoForWaiting(clara);
+    EXPECT_TRUE(test::WaitFor([&] { return lobby.mapsForWaiting == 1 && lobby.news.size() == 2; }));
+
+    // The game is over: Clara, back in the lobby, switches her ready switch off.
+    SendStartNewGame(clara, false);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
 }
 
 TEST_F(NetworkGameObject, DestroyingItLeavesTheSessionWithoutTellingTheLobby) {

@@ -1,0 +1,45 @@
+#include "multiplayer/lobby_rules.h"
+
+namespace kordalt {
+
+void TLobbyRules::Open(uint32_t self, uint32_t host) {
+    self_ = self;
+    lobbyServer_ = host;
+    gameServer_ = 0;
+    stage_ = TStage::Lobby;
+}
+
+void TLobbyRules::PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor) {
+    if (id == lobbyServer_) lobbyServer_ = lobbySuccessor;
+    if (stage_ == TStage::Waiting && id == gameServer_) GameServerLeftTheGame(gameSuccessor);
+}
+
+void TLobbyRules::TakeServerRight() { lobbyServer_ = self_; }
+
+void TLobbyRules::StartGame() {
+    gameServer_ = lobbyServer_;
+    stage_ = TStage::Playing;
+}
+
+void TLobbyRules::EndGame(bool othersPlayOn, uint32_t gameServer) {
+    gameServer_ = othersPlayOn ? gameServer : 0;
+    stage_ = othersPlayOn && gameServer != 0 ? TStage::Waiting : TStage::Lobby;
+}
+
+void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
+    if (stage_ != TStage::Waiting) return;
+    gameServer_ = heir;
+    if (heir == 0) stage_ = TStage::Lobby;
+}
+
+void TLobbyRules::GameNews() {
+    if (stage_ != TStage::Lobby) return;
+    gameServer_ = lobbyServer_;
+    stage_ = TStage::Waiting;
+}
+
+void TLobbyRules::LobbyMessage(uint32_t from) {
+    if (stage_ == TStage::Waiting && (from == gameServer_ || from == lobbyServer_)) stage_ = TStage::Lobby;
+}
+
+}  // namespace kordalt

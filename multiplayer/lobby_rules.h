@@ -1,0 +1,66 @@
+// The lobby's rules as every peer of a session applies them: who serves the
+// lobby, who serves the game that runs in the session, and what this peer is.
+// The lobby's server is the session's host (a newcomer learns it from the
+// roster), or whom a leaving lobby server gave the role; when it leaves, its
+// successor (LobbySuccessor) takes it. A game starts served by the lobby's
+// server; inside the game the year loop passes that role on. After a game the
+// lobby's server serves again. A peer outside a running game (it left it, its
+// state fell, or it joined during it) waits as a client: it follows the game's
+// server for the map and news of waiting players, and the lobby's server once
+// the game is over.
+//
+// No session, no game state: the network game feeds it the facts (the
+// successors by their rules) and publishes what it answers.
+#pragma once
+
+#include <cstdint>
+
+namespace kordalt {
+
+class TLobbyRules {
+public:
+    enum class TStage : uint8_t {
+        Lobby,    // no game runs in the session, as far as this peer knows
+        Playing,  // this peer plays the game that runs
+        Waiting,  // a game runs in the session without this peer
+    };
+
+    // The session opened; `host` is its host.
+    void Open(uint32_t self, uint32_t host);
+    // A player left the session. `lobbySuccessor`: the lobby's successor by its
+    // rule; `gameSuccessor`: the game's, among the states this peer holds (0
+    // when none can go on).
+    void PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor);
+    // The lobby's server gave this peer its role (message 5).
+    void TakeServerRight();
+    // A game starts on this peer, served by the lobby's server.
+    void StartGame();
+    // The game ended on this peer. `othersPlayOn`: this peer left a game the
+    // others play on (it handed it over, left it, or its state fell), then
+    // served by `gameServer`. Otherwise the game is over for all.
+    void EndGame(bool othersPlayOn, uint32_t gameServer);
+    // The game's server left the game the others play on (message 14); `heir`
+    // serves it now, or 0 when nobody can.
+    void GameServerLeftTheGame(uint32_t heir);
+    // News of a running game for waiting players (messages 16, 17).
+    void GameNews();
+    // A lobby message of `from`: from the game's server, or a map or start
+    // from the lobby's server, it says the game is over.
+    void LobbyMessage(uint32_t from);
+
+    TStage Stage() const { return stage_; }
+    uint32_t LobbyServer() const { return lobbyServer_; }
+    // The game's server: the lobby's before a game starts; while this peer
+    // plays, the year loop's succession moves it.
+    uint32_t GameServer() const { return stage_ == TStage::Lobby ? lobbyServer_ : gameServer_; }
+    // This peer shows the server's page and acts as the lobby's server.
+    bool ServesLobby() const { return stage_ == TStage::Lobby && self_ != 0 && lobbyServer_ == self_; }
+
+private:
+    uint32_t self_ = 0;
+    uint32_t lobbyServer_ = 0;
+    uint32_t gameServer_ = 0;
+    TStage stage_ = TStage::Lobby;
+};
+
+}  // namespace kordalt
