@@ -244,7 +244,9 @@ TEST_F(NetworkGameObject, AWaitingPlayerFollowsTheGamesServerWhenTheSessionsHost
     clara.OpenSession(false, "object", "clara");
     Anna().SetProviderName("TCP/IP");
     Anna().OpenSession(false, "object", "anna");
-    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 3 && clara.Players().Count() == 3; }));
+    ASSERT_TRUE(test::WaitFor([&] {
+        return Anna().Players().Count() == 3 && boris->Players().Count() == 3 && clara.Players().Count() == 3;
+    }));
     const uint32_t annaId = Anna().LocalPlayer()->ID, claraId = clara.LocalPlayer()->ID;
     ASSERT_GT(annaId, claraId);
     Game.mGos[1].Player = BorisId();
