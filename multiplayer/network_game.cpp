@@ -80,8 +80,14 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
+    const uint32_t lobbySuccessor = LobbySuccessor(*peer_, player.ID);
+    const uint32_t gameSuccessor = HeirOfServer(*peer_, player.ID);
+    Apply([&](TLobbyRules& r) { r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor); });
+}
+
+void TNetworkGame::Apply(const std::function<void(TLobbyRules&)>& event) {
     const bool served = rules_.ServesLobby();
-    rules_.PlayerLeft(player.ID, LobbySuccessor(*peer_, player.ID), HeirOfServer(*peer_, player.ID));
+    event(rules_);
     Publish(served);
 }
 
@@ -137,9 +143,8 @@ void TNetworkGame::TRulesLobby::SetReadyMark(const std::string& name, bool ready
     TPeerPlayPlayers& players = game_.peer_->Players();
     for (int i = 0; i < players.Count(); ++i)
         if (AnsiSameText(players.GetItem(i).Name, name)) {
-            const bool served = game_.rules_.ServesLobby();
-            game_.rules_.LobbyMessage(players.GetItem(i).ID);
-            game_.Publish(served);
+            const uint32_t id = players.GetItem(i).ID;
+            game_.Apply([&](TLobbyRules& r) { r.LobbyMessage(id); });
             return;
         }
 }
@@ -147,21 +152,18 @@ void TNetworkGame::TRulesLobby::SetReadyMark(const std::string& name, bool ready
 bool TNetworkGame::TRulesLobby::AllReady(int rows) { return game_.lobby_.AllReady(rows); }
 
 void TNetworkGame::TRulesLobby::MarkAllReady(int rows) {
-    const bool served = game_.rules_.ServesLobby();
-    game_.rules_.LobbyMessage(game_.rules_.LobbyServer());
-    game_.Publish(served);
+    game_.Apply([](TLobbyRules& r) { r.LobbyMessage(r.LobbyServer()); });
     game_.lobby_.MarkAllReady(rows);
 }
 
 void TNetworkGame::TRulesLobby::ShowTurnDelay(int minutes) { game_.lobby_.ShowTurnDelay(minutes); }
 
 void TNetworkGame::TRulesLobby::LobbyMapReceived() {
-    const bool served = game_.rules_.ServesLobby();
-    game_.rules_.LobbyMessage(game_.rules_.LobbyServer());
-    game_.Publish(served);
+    game_.Apply([](TLobbyRules& r) { r.LobbyMessage(r.LobbyServer()); });
     game_.lobby_.LobbyMapReceived();
 }
 
+// The dispatcher made this peer the server already.
 void TNetworkGame::TRulesLobby::BecomeServer() {
     game_.rules_.TakeServerRight();
     game_.Publish(true);
@@ -169,20 +171,18 @@ void TNetworkGame::TRulesLobby::BecomeServer() {
 }
 
 void TNetworkGame::TRulesLobby::ShowMapForWaiting() {
-    game_.rules_.GameNews();
-    game_.Publish(true);
+    game_.Apply([](TLobbyRules& r) { r.GameNews(); });
     game_.lobby_.ShowMapForWaiting();
 }
 
 void TNetworkGame::TRulesLobby::ShowWaitingInfo(const std::string& text) {
-    game_.rules_.GameNews();
-    game_.Publish(true);
+    game_.Apply([](TLobbyRules& r) { r.GameNews(); });
     game_.lobby_.ShowWaitingInfo(text);
 }
 
 void TNetworkGame::TRulesLobby::GameServerLeftTheGame(uint32_t server) {
-    game_.rules_.GameServerLeftTheGame(HeirOfServer(*game_.peer_, server));
-    game_.Publish(true);
+    const uint32_t heir = HeirOfServer(*game_.peer_, server);
+    game_.Apply([heir](TLobbyRules& r) { r.GameServerLeftTheGame(heir); });
 }
 
 }  // namespace kordalt

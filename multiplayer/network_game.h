@@ -86,8 +86,10 @@ private:
     void PlayerLeft(TPeerPlayPlayer& player);
     void SessionLost();
     uint32_t OwnId() const;
+    // An event of the lobby's rules, then Publish.
+    void Apply(const std::function<void(TLobbyRules&)>& event);
     // Net and PlayMode take what the lobby's rules say; a peer that serves the
-    // lobby only now shows it.
+    // lobby only now (it did not before: `servedLobby`) shows it.
     void Publish(bool servedLobby);
 
     std::unique_ptr<TCustomPeerPlay> peer_;

@@ -233,36 +233,47 @@ TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
 // last, waits outside it with its states as she last saw them. Boris dies:
 // Anna is the session's host by the rule, but while the game runs she follows
 // its new server, Clara, for the map and news of waiting players and does not
-// serve the lobby. Once Clara is back in the lobby, Anna serves it.
-TEST_F(NetworkGameObject, AWaitingPlayerFollowsTheGamesServerWhenTheSessionsHostDies) {
-    boris->SetGUID(test::kGameGuid);
-    boris->SetProviderName("TCP/IP");
-    boris->OpenSession(true, "object", "boris");
-    TPeerPlay clara(nullptr, service);
-    clara.SetGUID(test::kGameGuid);
-    clara.SetProviderName("TCP/IP");
-    clara.OpenSession(false, "object", "clara");
-    Anna().SetProviderName("TCP/IP");
-    Anna().OpenSession(false, "object", "anna");
-    ASSERT_TRUE(test::WaitFor([&] {
-        return Anna().Players().Count() == 3 && boris->Players().Count() == 3 && clara.Players().Count() == 3;
-    }));
-    const uint32_t annaId = Anna().LocalPlayer()->ID, claraId = clara.LocalPlayer()->ID;
-    ASSERT_GT(annaId, claraId);
-    Game.mGos[1].Player = BorisId();
-    Game.mGos[2].Player = claraId;
-    Game.mGos[3].Player = Game.mGos[4].Player = 0;
-    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
-    SendInfoForWaiting(*boris);
-    ASSERT_TRUE(test::WaitFor([&] { return lobby.news.size() == 1; }));
-    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+// serve the lobby.
+class WaitingPlayer : public NetworkGameObject {
+protected:
+    void BorisDiesDuringTheGame() {
+        boris->SetGUID(test::kGameGuid);
+        boris->SetProviderName("TCP/IP");
+        boris->OpenSession(true, "object", "boris");
+        clara.SetGUID(test::kGameGuid);
+        clara.SetProviderName("TCP/IP");
+        clara.OpenSession(false, "object", "clara");
+        Anna().SetProviderName("TCP/IP");
+        Anna().OpenSession(false, "object", "anna");
+        ASSERT_TRUE(test::WaitFor([&] {
+            return Anna().Players().Count() == 3 && boris->Players().Count() == 3 &&
+                   clara.Players().Count() == 3;
+        }));
+        annaId = Anna().LocalPlayer()->ID;
+        claraId = clara.LocalPlayer()->ID;
+        ASSERT_GT(annaId, claraId);
+        Game.mGos[1].Player = BorisId();
+        Game.mGos[2].Player = claraId;
+        Game.mGos[3].Player = Game.mGos[4].Player = 0;
+        for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+        SendInfoForWaiting(*boris);
+        ASSERT_TRUE(test::WaitFor([&] { return lobby.news.size() == 1; }));
+        EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
 
-    service.network.CutOff(boris->DirectPlay());
-    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 2; }));
-    EXPECT_EQ(Net.LobbyServerID, annaId);
-    EXPECT_EQ(Net.GameServerID, claraId);
-    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(lobby.becameServer, 0);
+        service.network.CutOff(boris->DirectPlay());
+        ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 2; }));
+        EXPECT_EQ(Net.LobbyServerID, annaId);
+        EXPECT_EQ(Net.GameServerID, claraId);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        EXPECT_EQ(lobby.becameServer, 0);
+    }
+
+    TPeerPlay clara{nullptr, service};
+    uint32_t annaId = 0, claraId = 0;
+};
+
+TEST_F(WaitingPlayer, FollowsTheGamesServerWhenTheSessionsHostDies) {
+    BorisDiesDuringTheGame();
     // Clara's year: the map for the waiting players, then their news.
     Net.GameRunning = 1;  // as Clara sends it
     SendMap(clara);
@@ -270,11 +281,22 @@ TEST_F(NetworkGameObject, AWaitingPlayerFollowsTheGamesServerWhenTheSessionsHost
     SendInfoForWaiting(clara);
     EXPECT_TRUE(test::WaitFor([&] { return lobby.mapsForWaiting == 1 && lobby.news.size() == 2; }));
 
-    // The game is over: Clara, back in the lobby, switches her ready switch off.
+    // The game is over: Clara, back in the lobby, switches her ready switch
+    // off, and Anna serves the lobby.
     SendStartNewGame(clara, false);
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
     EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
+}
+
+// Clara, the last player of the game, leaves it: nobody plays on, and Anna
+// serves the lobby.
+TEST_F(WaitingPlayer, ServesTheLobbyWhenTheGamesLastPlayerLeavesIt) {
+    BorisDiesDuringTheGame();
+    SendExit(clara);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(Net.GameServerID, annaId);
 }
 
 TEST_F(NetworkGameObject, DestroyingItLeavesTheSessionWithoutTellingTheLobby) {
