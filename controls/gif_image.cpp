@@ -34,6 +34,7 @@ struct Unregister {
 TBitmap& TGIFFrame::GetFrameBitmap() {
     if (HasBitmap()) return *Bitmap;
     Bitmap = std::make_unique<TBitmap>();
+    BitmapChanged();
     if (!Stored()) return *Bitmap;
     if (Owner) Owner->MakeRoomFor(*this);
     bool corrupted = false;
@@ -44,7 +45,16 @@ TBitmap& TGIFFrame::GetFrameBitmap() {
     if (image.loadFromData(bmp.data(), static_cast<int>(bmp.size()), "BMP"))
         Bitmap->Image = image.convertToFormat(QImage::Format_RGB32);
     decodedKey_ = Bitmap->Image.cacheKey();
+    BitmapChanged();
     return *Bitmap;
+}
+
+std::int64_t TGIFFrame::BitmapPixels() const {
+    return HasBitmap() ? std::int64_t(Bitmap->Image.width()) * Bitmap->Image.height() : 0;
+}
+
+void TGIFFrame::BitmapChanged() {
+    if (Owner) Owner->Touch(*this);
 }
 
 // A stored frame decodes to its item's size; one without pixels to nothing.
@@ -94,6 +104,7 @@ void TGIFFrame::Assign(const TGIFFrame& source) {
             if (e.Kind == ekComment) SetComment(e.Data);
         }
     }
+    BitmapChanged();
     if (Owner) Owner->UpdateScreenSize();
 }
 
@@ -106,6 +117,7 @@ void TGIFFrame::Assign(const TGIFImage& source) {
 void TGIFFrame::Assign(const TBitmap& source) {
     Item = std::make_shared<TGIFItem>();
     Bitmap = source.Empty() ? nullptr : std::make_unique<TBitmap>(source);
+    BitmapChanged();
     if (Owner) Owner->UpdateScreenSize();
 }
 
@@ -121,6 +133,7 @@ void TGIFFrame::Assign(const TGraphic& source) {
         Bitmap->Assign(&source);
         if (source.Transparent()) TransparentColor = clWhite;
     }
+    BitmapChanged();
     if (Owner) Owner->UpdateScreenSize();
 }
 
@@ -139,7 +152,7 @@ TGIFImage::~TGIFImage() { OnChange = nullptr; }
 
 void TGIFImage::ClearImage() {
     data_ = std::make_shared<TGIFData>();
-    frames_.clear();
+    RemoveFrames();
     frameIndex_ = -1;
     backgroundColor_ = clNone;
     loopCount_ = 1;
@@ -158,28 +171,61 @@ GIFProgress TGIFImage::ProgressNotices() {
     };
 }
 
+TGIFFrame& TGIFImage::Frames(int index) {
+    TGIFFrame& frame = *frames_.at(static_cast<std::size_t>(index));
+    Touch(frame);
+    return frame;
+}
+
 TGIFFrame& TGIFImage::AddFrame() {
+    CheckFrameCount(Count() + 1);
     frames_.push_back(std::make_unique<TGIFFrame>(this));
     return *frames_.back();
 }
 
-std::int64_t TGIFImage::BitmapPixels() const {
-    std::int64_t pixels = 0;
-    for (const auto& frame : frames_) {
-        if (frame->HasBitmap())
-            pixels += std::int64_t(frame->Bitmap->Image.width()) * frame->Bitmap->Image.height();
-    }
-    return pixels;
+void TGIFImage::RemoveFrames() {
+    frames_.clear();
+    touched_.clear();
+    bitmapPixels_ = 0;
 }
 
+void TGIFImage::Touch(TGIFFrame& frame) {
+    if (frame.touched_) return;
+    frame.touched_ = true;
+    touched_.push_back(&frame);
+}
+
+void TGIFImage::CountTouched() {
+    for (TGIFFrame* frame : touched_) {
+        const std::int64_t pixels = frame->BitmapPixels();
+        bitmapPixels_ += pixels - frame->counted_;
+        frame->counted_ = pixels;
+        frame->touched_ = false;
+    }
+    touched_.clear();
+}
+
+void TGIFImage::CountAll() {
+    touched_.clear();
+    bitmapPixels_ = 0;
+    for (const auto& frame : frames_) {
+        frame->counted_ = frame->BitmapPixels();
+        frame->touched_ = false;
+        bitmapPixels_ += frame->counted_;
+    }
+}
+
+// The running count decides at once; only a decode past the limit walks the frames.
 void TGIFImage::MakeRoomFor(const TGIFFrame& frame) {
     CheckPictureSize(frame.FrameWidth(), frame.FrameHeight());
     const std::int64_t needed = std::int64_t(frame.FrameWidth()) * frame.FrameHeight();
-    if (BitmapPixels() + needed <= kMaxPicturePixels) return;
+    CountTouched();
+    if (bitmapPixels_ + needed <= kMaxPicturePixels) return;
     for (const auto& other : frames_) {
         if (other.get() != &frame && other->Decoded()) other->Bitmap.reset();
     }
-    const std::int64_t total = BitmapPixels() + needed;
+    CountAll();
+    const std::int64_t total = bitmapPixels_ + needed;
     if (total > kMaxPicturePixels) throw EPictureTooLarge(total);
 }
 
@@ -252,6 +298,8 @@ void TGIFImage::ReadGIFStream(const QByteArray& bytes, bool decodeFirst) {
     };
     try {
         ReadGIFContents(stream, contents);
+    } catch (const EPictureTooLarge&) {
+        throw;  // the picture is refused whole
     } catch (...) {
         take();
         throw;
@@ -264,6 +312,7 @@ void TGIFImage::ReadGIFStream(const QByteArray& bytes, bool decodeFirst) {
                 CurrentBitmap();
             } catch (...) {
                 frames_.erase(frames_.begin());
+                CountAll();
                 throw;
             }
         }
@@ -313,7 +362,7 @@ void TGIFImage::Assign(const TGraphic* graphic) {
     backgroundColor_ = source->backgroundColor_;
     loopCount_ = source->loopCount_;
     hasLoopExtension_ = source->hasLoopExtension_;
-    frames_.clear();
+    RemoveFrames();
     for (const auto& from : source->frames_) {
         TGIFFrame& frame = AddFrame();
         frame.Item->BitsPerPixel = from->Item->BitsPerPixel;

@@ -1,7 +1,10 @@
 // The GIF picture type: a shared header and an ordered list of frames, each kept
 // compressed and decoded into a bitmap when it is needed. The frames' bitmaps
 // together hold at most kMaxPicturePixels: a decode past that first releases the
-// other decoded bitmaps, which decode again when drawn.
+// other decoded bitmaps, which decode again when drawn. The picture keeps a
+// running count of those pixels; a bitmap changed through a frame or a bitmap
+// reference it handed out is counted again at the next decode. A picture holds
+// at most the frames CheckFrameCount allows.
 #pragma once
 
 #include <QByteArray>
@@ -65,8 +68,13 @@ private:
     bool Stored() const { return Item->ImageData.has_value(); }
     // The bitmap is as decoded from the stored data, so it can be decoded again.
     bool Decoded() const { return HasBitmap() && Bitmap->Image.cacheKey() == decodedKey_; }
+    std::int64_t BitmapPixels() const;
+    // The bitmap may have changed: the owner counts it again before its next decode.
+    void BitmapChanged();
 
-    qint64 decodedKey_ = 0;  // the cache key of the image last decoded
+    qint64 decodedKey_ = 0;     // the cache key of the image last decoded
+    std::int64_t counted_ = 0;  // the bitmap's pixels in the owner's count
+    bool touched_ = false;      // waits in the owner's list to be counted again
 };
 
 class TGIFImage : public TGraphic {
@@ -80,7 +88,8 @@ public:
     ~TGIFImage() override;
 
     int Count() const { return static_cast<int>(frames_.size()); }
-    TGIFFrame& Frames(int index) { return *frames_.at(static_cast<std::size_t>(index)); }
+    // The frame's bitmap is counted again at the next decode.
+    TGIFFrame& Frames(int index);
     int FrameIndex() const { return frameIndex_; }
     int ScreenWidth() const { return Empty() ? 0 : screenWidth_; }
     int ScreenHeight() const { return Empty() ? 0 : screenHeight_; }
@@ -160,10 +169,14 @@ public:
 
 private:
     friend class TGIFFrame;  // encoding a frame updates the global table and the screen
+    // Fails with EPictureTooLarge past the frames CheckFrameCount allows.
     TGIFFrame& AddFrame();
+    void RemoveFrames();
     // Makes room for `frame`'s decoded bitmap within kMaxPicturePixels.
     void MakeRoomFor(const TGIFFrame& frame);
-    std::int64_t BitmapPixels() const;
+    void Touch(TGIFFrame& frame);
+    void CountTouched();
+    void CountAll();
     template <class Graphic>
     int AppendAssigned(const Graphic& graphic);
     void EncodeAllFrames();
@@ -171,6 +184,8 @@ private:
     std::shared_ptr<TGIFData> data_;
     std::uint8_t version_ = 0;
     std::vector<std::unique_ptr<TGIFFrame>> frames_;
+    std::int64_t bitmapPixels_ = 0;    // the frames' counted pixels together
+    std::vector<TGIFFrame*> touched_;  // frames to count again
     int frameIndex_ = -1;
     std::uint16_t screenWidth_ = 0, screenHeight_ = 0;
     TColor backgroundColor_ = clNone;

@@ -234,6 +234,7 @@ void ReadGIFContents(GIFByteStream& data, TGIFContents& out) {
     while (separator != 0 && separator != kTrailer && !data.AtEnd()) {
         std::vector<TExtension> extensions = ReadExtensionBlocks(data, separator, out);
         if (separator == kImageSeparator) {
+            CheckFrameCount(static_cast<std::int64_t>(out.Frames.size()) + 1);
             TGIFFrameData frame;
             if (out.Data->ColorTable.Count > 0)
                 frame.Item->BitsPerPixel =

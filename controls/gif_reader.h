@@ -61,7 +61,8 @@ inline std::uint16_t ClampScreenSide(std::int64_t extent) {
 }
 
 // Reads a whole GIF from memory into `out` (fresh). On failure the frames read
-// before the damage stay in `out` and the exception propagates.
+// before the damage stay in `out` and the exception propagates; a frame past
+// what CheckFrameCount allows fails with EPictureTooLarge.
 void ReadGIFContents(GIFByteStream& data, TGIFContents& out);
 
 }  // namespace kordalt

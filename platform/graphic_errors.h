@@ -42,6 +42,16 @@ inline void CheckPictureSize(std::int64_t width, std::int64_t height) {
     if (width > 0 && height > 0 && width * height > kMaxPicturePixels) throw EPictureTooLarge(width, height);
 }
 
+// What each frame of a picture of several costs beside its pixels (its record,
+// colour table and bitmap headers), in pixels. The frames' fixed costs together
+// count against kMaxPicturePixels too, apart from their bitmaps.
+constexpr std::int64_t kFramePixels = 512;
+
+// Raises EPictureTooLarge for more frames than that fixed cost leaves room for.
+inline void CheckFrameCount(std::int64_t frames) {
+    if (frames * kFramePixels > kMaxPicturePixels) throw EPictureTooLarge(frames * kFramePixels);
+}
+
 // A stream shorter than the data it announces.
 class EReadError : public std::runtime_error {
 public:

@@ -507,6 +507,69 @@ TEST(GifRead, AFrameThatDoesNotFitBesideGivenBitmapsIsRefused) {
     EXPECT_EQ(gif.Frames(0).Bitmap->Image.width(), 4096) << "the given bitmap stays";
 }
 
+// A picture of 1 x 1 frames, frame i of colour i % 4.
+QByteArray TinyFrames(int frames) {
+    GifWriter writer(1, 1, kFour);
+    for (int i = 0; i < frames; ++i) writer.Image(0, 0, 1, 1, PackCodes(2, {{4, 3}, {i % 4, 3}, {5, 3}}));
+    return writer.Trailer().Array();
+}
+
+// Each frame costs kFramePixels beside its bitmap: a picture of more frames than
+// the limit leaves room for is refused whole, read or appended to, with the size
+// text; one at the limit loads and decodes its frames.
+TEST(GifRead, PicturesOfMoreFramesThanTheLimitAreRefused) {
+    constexpr int kMaxFrames = static_cast<int>(kMaxPicturePixels / kFramePixels);
+    const std::string tooLarge =
+        "Слишком большое изображение: " + std::to_string(kMaxPicturePixels + kFramePixels) +
+        " точек (не больше 16777216 точек)";
+    TGIFImage gif;
+    gif.LoadFromBytes(TinyFrames(kMaxFrames));
+    ASSERT_EQ(gif.Count(), kMaxFrames);
+    EXPECT_EQ(Indices(gif.Frames(kMaxFrames - 1), kFour), std::vector<int>{(kMaxFrames - 1) % 4});
+    try {
+        gif.AppendFrame(TBitmap());
+        ADD_FAILURE() << "appended";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(e.what(), tooLarge);
+    }
+    EXPECT_EQ(gif.Count(), kMaxFrames);
+    EXPECT_EQ(gif.FrameIndex(), 0);
+
+    TGIFImage past;
+    try {
+        past.LoadFromBytes(TinyFrames(kMaxFrames + 1));
+        ADD_FAILURE() << "loaded";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(e.what(), tooLarge);
+    }
+    EXPECT_EQ(past.Count(), 0);
+}
+
+// An empty bitmap that counts how often it is asked whether it is empty.
+struct CountingBitmap : TBitmap {
+    explicit CountingBitmap(std::int64_t& asked) : asked(asked) {}
+    bool Empty() const override {
+        ++asked;
+        return TBitmap::Empty();
+    }
+    std::int64_t& asked;
+};
+
+// A decode counts the bitmaps changed since the last one, not every frame's:
+// decoding a frame after another beside many frames' bitmaps looks at each of
+// those bitmaps a few times in all, not once per decode.
+TEST(GifRead, DecodingFramesOneByOneLooksAtOtherBitmapsOnce) {
+    constexpr int kGiven = 2000, kDecoded = 2000;
+    TGIFImage gif;
+    gif.LoadFromBytes(TinyFrames(kGiven + kDecoded));
+    std::int64_t asked = 0;
+    for (int i = 0; i < kGiven; ++i) gif.Frames(i).Bitmap = std::make_unique<CountingBitmap>(asked);
+    for (int i = kGiven; i < kGiven + kDecoded; ++i)
+        ASSERT_EQ(Indices(gif.Frames(i), kFour), std::vector<int>{i % 4}) << "frame " << i;
+    EXPECT_LE(asked, 2 * kGiven);
+    EXPECT_EQ(HeldPixels(gif), kDecoded) << "the decoded frames are all kept";
+}
+
 TEST(GifRead, ToleratedDamageLoadsAndMarksTheFrame) {
     ToleranceGuard tolerance(true);
     const auto load = [](const Bytes& data, int width = 2) {
