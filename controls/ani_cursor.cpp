@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "controls/colour_reduction.h"
 #include "controls/draw_utils.h"
@@ -34,6 +35,8 @@ uint16_t ColorsFromBitCount(uint32_t bitCount) {
 }  // namespace
 
 // Bounded reads over the file's bytes; every operation reports a short read.
+// It also finds the frames by their sequence index, so that each icon read
+// reaches the frames that show it without a walk over all frames.
 class TAnimatedCursorImage::Reader {
 public:
     explicit Reader(std::span<const uint8_t> data) : data_(data) {}
@@ -76,13 +79,26 @@ public:
     }
     bool SkipChunk(const TAniTag& tag) { return Seek(PadChunkSize(tag.ckSize)); }
 
+    // Frame positions are those in the image's list, added in order.
+    void AddFrame(int32_t sequenceIndex) {
+        entries_.push_back(bySequence_.emplace(sequenceIndex, entries_.size()));
+    }
+    void SetSequenceIndex(size_t frame, int32_t sequenceIndex) {
+        bySequence_.erase(entries_[frame]);
+        entries_[frame] = bySequence_.emplace(sequenceIndex, frame);
+    }
+    auto FramesOf(int32_t sequenceIndex) const { return bySequence_.equal_range(sequenceIndex); }
+
 private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
+    std::multimap<int32_t, size_t> bySequence_;
+    std::vector<std::multimap<int32_t, size_t>::iterator> entries_;  // by frame position
 };
 
 void TAnimatedCursorImage::Clear() {
     frames_.clear();
+    iconPixels_ = 0;
     Header = {};
     Title.clear();
     Creator.clear();
@@ -91,7 +107,12 @@ void TAnimatedCursorImage::Clear() {
 
 void TAnimatedCursorImage::LoadFromStream(std::span<const uint8_t> data) {
     Reader in(data);
-    ReadAnimatedCursorRIFF(in);
+    try {
+        ReadAnimatedCursorRIFF(in);
+    } catch (const EPictureTooLarge&) {
+        Clear();
+        throw;
+    }
 }
 
 void TAnimatedCursorImage::LoadFromFile(const std::string& fileName) {
@@ -120,8 +141,7 @@ void TAnimatedCursorImage::ReadAnimatedCursorRIFF(Reader& in) {
             if (!(Header.flags & 1) || Header.cSteps == 0) throw EReadError();
             // Frames beyond what the rest of the file could give icons would all be dropped.
             const size_t frames = std::min<size_t>(Header.cFrames, in.Left() / 8);
-            for (size_t i = 0; i < frames; ++i)
-                frames_.push_back(std::make_unique<TIconFrame>(static_cast<int32_t>(i), Header.jifRate));
+            for (size_t i = 0; i < frames; ++i) AddFrame(in, static_cast<int32_t>(i));
         } else if (IdIs(tag, "rate") || IdIs(tag, "seq ")) {
             uint8_t raw[4] = {};
             if (!in.ReadChunkPart(tag, raw, sizeof raw, read)) break;
@@ -129,10 +149,12 @@ void TAnimatedCursorImage::ReadAnimatedCursorRIFF(Reader& in) {
             size_t& counter = isRate ? ratesRead : sequenceRead;
             if (counter < frames_.size()) {
                 TIconFrame& frame = *frames_[counter];
-                if (isRate)
+                if (isRate) {
                     frame.Rate = Le32(raw, 0);
-                else
+                } else {
                     frame.SequenceIndex = static_cast<int32_t>(Le32(raw, 0));
+                    in.SetSequenceIndex(counter, frame.SequenceIndex);
+                }
             }
             ++counter;
         } else if (IdIs(tag, "LIST")) {
@@ -161,7 +183,7 @@ void TAnimatedCursorImage::ReadFrameList(Reader& in, int64_t remaining, int& ico
     while (remaining >= 8 && in.ReadHeader(sub)) {
         if (IdIs(sub, "icon")) {
             std::span<const uint8_t> chunk;
-            if (!in.ReadChunk(sub, chunk) || !AddIcon(chunk, sub, iconsRead)) return;
+            if (!in.ReadChunk(sub, chunk) || !AddIcon(in, chunk, sub, iconsRead)) return;
             ++iconsRead;
         } else if (!in.SkipChunk(sub)) {
             return;
@@ -189,7 +211,8 @@ void TAnimatedCursorImage::ReadInfoList(Reader& in, int64_t remaining) {
     }
 }
 
-bool TAnimatedCursorImage::AddIcon(std::span<const uint8_t> chunk, const TAniTag& tag, int iconsRead) {
+bool TAnimatedCursorImage::AddIcon(Reader& in, std::span<const uint8_t> chunk, const TAniTag& tag,
+                                   int iconsRead) {
     if (chunk.size() < 6) return false;
     std::vector<uint8_t> copy(chunk.begin(), chunk.end());
     const uint32_t type = Le16(copy, 2);
@@ -212,25 +235,28 @@ bool TAnimatedCursorImage::AddIcon(std::span<const uint8_t> chunk, const TAniTag
     } catch (const EIconError&) {
         return false;
     }
+    iconPixels_ += int64_t(icon->Width()) * icon->Height();
+    if (iconPixels_ > kMaxPicturePixels) throw EPictureTooLarge(iconPixels_);
     if (isIcon) hotSpot = QPoint(icon->Width() / 2, icon->Height() / 2);
-    bool claimed = false;
     const auto apply = [&](TIconFrame& frame) {
         frame.Icon = icon;
         frame.IsIcon = isIcon;
         frame.Tag = tag;
         frame.HotSpot = hotSpot;
     };
-    for (auto& frame : frames_) {
-        if (frame->SequenceIndex == iconsRead) {
-            apply(*frame);
-            claimed = true;
-        }
-    }
-    if (!claimed) {
-        frames_.push_back(std::make_unique<TIconFrame>(-1, Header.jifRate));
+    const auto [first, last] = in.FramesOf(iconsRead);
+    for (auto claim = first; claim != last; ++claim) apply(*frames_[claim->second]);
+    if (first == last) {
+        AddFrame(in, -1);
         apply(*frames_.back());
     }
     return true;
+}
+
+void TAnimatedCursorImage::AddFrame(Reader& in, int32_t sequenceIndex) {
+    CheckFrameCount(FrameCount() + 1);
+    frames_.push_back(std::make_unique<TIconFrame>(sequenceIndex, Header.jifRate));
+    in.AddFrame(sequenceIndex);
 }
 
 void TAnimatedCursorImage::Assign(const TAnimatedCursorImage* source) {
@@ -241,12 +267,18 @@ void TAnimatedCursorImage::Assign(const TAnimatedCursorImage* source) {
     Title = source->Title;
     Creator = source->Creator;
     MaxColors = source->MaxColors;
+    iconPixels_ = source->iconPixels_;
+    std::map<const TIcon*, std::shared_ptr<const TIcon>> copies;
     for (const auto& frame : source->frames_) {
         auto copy = std::make_unique<TIconFrame>(*frame);
         if (frame->Icon) {
-            auto icon = std::make_shared<TIcon>();
-            icon->Assign(*frame->Icon);
-            copy->Icon = std::move(icon);
+            std::shared_ptr<const TIcon>& icon = copies[frame->Icon.get()];
+            if (!icon) {
+                auto fresh = std::make_shared<TIcon>();
+                fresh->Assign(*frame->Icon);
+                icon = std::move(fresh);
+            }
+            copy->Icon = icon;
         }
         frames_.push_back(std::move(copy));
     }
@@ -278,6 +310,8 @@ void TAnimatedCursorImage::AssignToBitmap(QImage& bitmap, TColor background, boo
     }
     const TIcon& first = *frames_.front()->Icon;
     const int count = FrameCount();
+    CheckPictureSize(first.Width() * int64_t(vertical ? 1 : count),
+                     first.Height() * int64_t(vertical ? count : 1));
     QImage strip(vertical ? first.Width() : first.Width() * count,
                  vertical ? first.Height() * count : first.Height(), QImage::Format_RGB32);
     strip.fill(ToQColor(background));

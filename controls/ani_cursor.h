@@ -57,17 +57,20 @@ public:
     void Clear();
     // EReadError ("Stream read error") for a file without the RIFF "ACON"
     // signature, an "anih" without flag bit 0 or without steps, and a file that
-    // yields no frame with an icon.
+    // yields no frame with an icon. EPictureTooLarge, leaving the image empty,
+    // when its icons together have more than kMaxPicturePixels or it has more
+    // frames than CheckFrameCount allows.
     void LoadFromStream(std::span<const uint8_t> data);
     void LoadFromFile(const std::string& fileName);
     // Writing is not implemented: ReportNotImplemented.
     [[noreturn]] void SaveToStream(std::vector<uint8_t>& out) const;
 
-    // Null clears.
+    // Null clears. Frames that share an icon share its copy.
     void Assign(const TAnimatedCursorImage* source);
     // The first frame's icon (an empty icon without frames).
     void AssignTo(TIcon& icon) const;
-    // The frames side by side on `background`, reduced to max(MaxColors, 16) colours.
+    // The frames side by side on `background`, reduced to max(MaxColors, 16)
+    // colours; EPictureTooLarge past kMaxPicturePixels.
     void AssignTo(QImage& bitmap, TColor background = clWhite) const;
     void AssignTo(TIconList& list) const;
     void AssignToBitmap(QImage& bitmap, TColor background, bool vertical, bool reduce) const;
@@ -78,9 +81,11 @@ private:
     void ReadFrameList(Reader& in, int64_t remaining, int& iconsRead);
     void ReadInfoList(Reader& in, int64_t remaining);
     // Frames for an "icon" chunk; false when it holds no icon.
-    bool AddIcon(std::span<const uint8_t> chunk, const TAniTag& tag, int iconsRead);
+    bool AddIcon(Reader& in, std::span<const uint8_t> chunk, const TAniTag& tag, int iconsRead);
+    void AddFrame(Reader& in, int32_t sequenceIndex);
 
     std::vector<std::unique_ptr<TIconFrame>> frames_;
+    int64_t iconPixels_ = 0;  // of the icons read, each counted once
 };
 
 // The image reduced to `colors` colours through a BMP image of 1, 4 or 8 bits.

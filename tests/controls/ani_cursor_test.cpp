@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <functional>
 #include <string>
 
@@ -117,6 +118,7 @@ TEST(AnimatedCursor, FramesWithOneSequenceIndexShareTheIcon) {
     TAnimatedCursorImage copy;
     copy.Assign(&ani);
     EXPECT_NE(copy.Frames(0).Icon, ani.Frames(0).Icon);
+    EXPECT_EQ(copy.Frames(0).Icon, copy.Frames(1).Icon) << "the copy shares one copy of the icon";
     EXPECT_EQ(copy.Icons(0)->Data(), ani.Icons(0)->Data());
     EXPECT_EQ(copy.Frames(2).SequenceIndex, -1);
 }
@@ -164,6 +166,83 @@ TEST(AnimatedCursor, RefusesDamagedFiles) {
         TAnimatedCursorImage ani;
         EXPECT_THROW(ani.LoadFromStream(c.file), EReadError);
     }
+}
+
+// An icon file whose one image is a PNG of side x side in one colour.
+Bytes PngIcon(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Bytes b;
+    for (uint32_t v : {0u, 1u, 1u}) test::Put16(b, v);
+    Append(b, Bytes{0, 0, 0, 0});
+    test::Put16(b, 1);
+    test::Put16(b, 32);
+    test::Put32(b, static_cast<uint32_t>(png.size()));
+    test::Put32(b, 22);
+    b.insert(b.end(), png.begin(), png.end());
+    return b;
+}
+
+// `frames` frames the file has room for, and one icon for the first of them.
+Bytes ManyFrames(uint32_t frames) {
+    return Riff(Parts({test::Anih(frames, frames, 1), Chunk("JUNK", Bytes(8 * size_t(frames), 0)),
+                       test::FramList({Cursor(0, 0)})}));
+}
+
+// The icons a file's frames hold together stay within the picture limit, and
+// so do the frames' fixed costs: a file past either is refused with the size
+// text and leaves the image empty; one at the limit loads.
+TEST(AnimatedCursor, CursorsPastThePictureLimitAreRefused) {
+    constexpr int kSide = 1024, kMaxFrames = static_cast<int>(kMaxPicturePixels / kFramePixels);
+    constexpr int kIconsAtLimit = static_cast<int>(kMaxPicturePixels / (kSide * kSide));
+    const Bytes icon = PngIcon(kSide);
+    const auto icons = [&](int count) {
+        return Riff(test::FramList(std::vector<Bytes>(size_t(count), icon)));
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        int frames;  // 0: refused
+    } cases[] = {
+        {"icons at the limit", icons(kIconsAtLimit), kIconsAtLimit},
+        {"one icon past the limit", icons(kIconsAtLimit + 1), 0},
+        {"frames at the limit", ManyFrames(kMaxFrames), 1},
+        {"one frame past the limit", ManyFrames(kMaxFrames + 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAnimatedCursorImage ani;
+        ani.LoadFromStream(Riff(test::FramList({Cursor(0, 0)})));
+        try {
+            ani.LoadFromStream(c.file);
+            EXPECT_EQ(ani.FrameCount(), c.frames);
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_EQ(c.frames, 0) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Слишком большое изображение"), std::string::npos)
+                << e.what();
+            EXPECT_EQ(ani.FrameCount(), 0);
+        }
+        if (c.frames == 0) EXPECT_EQ(ani.FrameCount(), 0) << "refused";
+    }
+}
+
+// Frames that show one icon hold it once, but a strip of them all would be
+// as large as all of them: one past the picture limit is refused.
+TEST(AnimatedCursor, AStripPastThePictureLimitIsRefused) {
+    constexpr int kSide = 1024, kFrames = static_cast<int>(kMaxPicturePixels / (kSide * kSide)) + 1;
+    Bytes chunks = test::Anih(kFrames, kFrames, 1);
+    for (int i = 0; i < kFrames; ++i) Append(chunks, test::Value32("seq ", 0));
+    Append(chunks, test::FramList({PngIcon(kSide)}));
+    const auto ani = Load(Riff(chunks));
+    ASSERT_EQ(ani.FrameCount(), kFrames);
+    QImage strip;
+    EXPECT_THROW(ani.AssignTo(strip), EPictureTooLarge);
+    EXPECT_THROW(ani.AssignToBitmap(strip, clWhite, true, false), EPictureTooLarge);
+    EXPECT_TRUE(strip.isNull());
 }
 
 TEST(AnimatedCursor, EveryTruncationIsReadOrRefused) {
