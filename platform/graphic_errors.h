@@ -45,7 +45,7 @@ inline void CheckPictureSize(std::int64_t width, std::int64_t height) {
 // What each frame of a picture of several costs beside its pixels (its record,
 // colour table and bitmap headers), in pixels. The frames' fixed costs together
 // count against kMaxPicturePixels too, apart from their bitmaps.
-constexpr std::int64_t kFramePixels = 512;
+constexpr std::int64_t kFramePixels = 1024;
 
 // Raises EPictureTooLarge for more frames than that fixed cost leaves room for.
 inline void CheckFrameCount(std::int64_t frames) {
