@@ -28,23 +28,41 @@ void GifOfOnePixelFrames(benchmark::State& state) {
 }
 BENCHMARK(GifOfOnePixelFrames)->RangeMultiplier(2)->Range(1024, kMostFrames)->Complexity(benchmark::oN);
 
-// Each frame names its own icon, so every icon read looks for its frames.
-void CursorOfOnePixelIcons(benchmark::State& state) {
-    const auto frames = static_cast<uint32_t>(state.range(0));
+// A cursor whose every frame names its own icon, so every icon read looks for its frames.
+test::Bytes CursorFile(uint32_t frames) {
     test::IconSpec spec;
     spec.width = spec.height = 1;
     const test::Bytes icon = test::MakeIcon(spec);
-    test::Bytes file = test::Anih(frames, frames, 1);
-    test::Append(file, test::FramList(std::vector<test::Bytes>(frames, icon)));
-    file = test::Riff(file);
+    test::Bytes chunks = test::Anih(frames, frames, 1);
+    test::Append(chunks, test::FramList(std::vector<test::Bytes>(frames, icon)));
+    return test::Riff(chunks);
+}
+
+void CursorOfOnePixelIcons(benchmark::State& state) {
+    const test::Bytes file = CursorFile(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
         TAnimatedCursorImage cursor;
         cursor.LoadFromStream(file);
         benchmark::DoNotOptimize(cursor.FrameCount());
     }
-    state.SetComplexityN(frames);
+    state.SetComplexityN(state.range(0));
 }
 BENCHMARK(CursorOfOnePixelIcons)->RangeMultiplier(2)->Range(1024, kMostFrames)->Complexity(benchmark::oN);
+
+void GifFromCursorOfOnePixelIcons(benchmark::State& state) {
+    TAnimatedCursorImage cursor;
+    cursor.LoadFromStream(CursorFile(static_cast<uint32_t>(state.range(0))));
+    for (auto _ : state) {
+        TGIFImage gif;
+        gif.Assign(cursor);
+        benchmark::DoNotOptimize(gif.ScreenWidth());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(GifFromCursorOfOnePixelIcons)
+    ->RangeMultiplier(2)
+    ->Range(1024, kMostFrames)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace kordalt

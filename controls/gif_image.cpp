@@ -272,6 +272,7 @@ TBitmap& TGIFImage::CurrentBitmap() {
 }
 
 void TGIFImage::UpdateScreenSize() {
+    if (screenHeld_) return;
     std::int64_t width = 0, height = 0;
     for (const auto& frame : frames_) {
         width = std::max<std::int64_t>(width, std::int64_t(frame->OriginX) + frame->FrameWidth());
@@ -408,12 +409,22 @@ bool TGIFImage::AssignTo(TGraphic& dest) const {
 void TGIFImage::Assign(const TAnimatedCursorImage& source) {
     ClearImage();
     backgroundColor_ = clWindow;
-    for (int i = 0; i < source.FrameCount(); ++i) {
-        const TIconFrame& frame = source.Frames(i);
-        const int index = frame.Icon ? AppendFrame(*frame.Icon) : AppendFrame(TBitmap());
-        Frames(index).AnimateInterval =
-            static_cast<std::uint16_t>(std::min<std::uint64_t>(std::uint64_t(frame.Rate) * 100 / 6, 0xFFFF));
+    // The screen follows the frames once, not at each of many frames.
+    screenHeld_ = true;
+    try {
+        for (int i = 0; i < source.FrameCount(); ++i) {
+            const TIconFrame& frame = source.Frames(i);
+            const int index = frame.Icon ? AppendFrame(*frame.Icon) : AppendFrame(TBitmap());
+            Frames(index).AnimateInterval = static_cast<std::uint16_t>(
+                std::min<std::uint64_t>(std::uint64_t(frame.Rate) * 100 / 6, 0xFFFF));
+        }
+    } catch (...) {
+        screenHeld_ = false;
+        UpdateScreenSize();
+        throw;
     }
+    screenHeld_ = false;
+    UpdateScreenSize();
     Changed();
 }
 

@@ -193,6 +193,7 @@ private:
     std::uint16_t loopCount_ = 1;
     bool transparentFlag_ = true;
     bool paletteModified_ = false;
+    bool screenHeld_ = false;  // frames are being added: the screen follows them afterwards
 };
 
 }  // namespace kordalt

@@ -207,6 +207,7 @@ TEST(GifFromCursor, EveryFrameBecomesAFrame) {
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(gif.Count(), 2);
     EXPECT_EQ(gif.BackgroundColor(), clWindow);
+    EXPECT_EQ(QSize(gif.ScreenWidth(), gif.ScreenHeight()), QSize(4, 4)) << "the frames' outline";
     EXPECT_EQ(gif.Frames(0).AnimateInterval, 500) << "30 jiffies";
     EXPECT_EQ(gif.Frames(1).AnimateInterval, 166) << "10 x 100 div 6";
     EXPECT_EQ(gif.Frames(0).TransparentColor, clWhite);
