@@ -409,18 +409,22 @@ bool TGIFImage::AssignTo(TGraphic& dest) const {
 void TGIFImage::Assign(const TAnimatedCursorImage& source) {
     ClearImage();
     backgroundColor_ = clWindow;
-    // The screen follows the frames once, not at each of many frames.
+    // The screen follows the frames once, not at each of many frames. Frames
+    // that share an icon get a bitmap each: together they stay within the limit.
     screenHeld_ = true;
     try {
+        std::int64_t pixels = 0;
         for (int i = 0; i < source.FrameCount(); ++i) {
             const TIconFrame& frame = source.Frames(i);
+            if (frame.Icon) pixels += std::int64_t(frame.Icon->Width()) * frame.Icon->Height();
+            if (pixels > kMaxPicturePixels) throw EPictureTooLarge(pixels);
             const int index = frame.Icon ? AppendFrame(*frame.Icon) : AppendFrame(TBitmap());
             Frames(index).AnimateInterval = static_cast<std::uint16_t>(
                 std::min<std::uint64_t>(std::uint64_t(frame.Rate) * 100 / 6, 0xFFFF));
         }
     } catch (...) {
         screenHeld_ = false;
-        UpdateScreenSize();
+        ClearImage();
         throw;
     }
     screenHeld_ = false;

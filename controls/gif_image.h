@@ -133,7 +133,9 @@ public:
     void Assign(const TGraphic* source) override;
     void Assign(const TGIFFrame& source);
     void Assign(const TBitmap& source);
-    // One frame per cursor frame, delays from its rate (jiffies), on the window colour.
+    // One frame per cursor frame, delays from its rate (jiffies), on the window
+    // colour. Frames past kMaxPicturePixels together fail with EPictureTooLarge
+    // and leave the image empty.
     void Assign(const TAnimatedCursorImage& source);
     void AssignTo(TGIFImage& dest) const { dest.Assign(this); }
     // The current frame's bitmap; nothing when the image is empty.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/gif_image.h"
 #include "icon_test_support.h"
 #include "support/test_files.h"
 
@@ -226,13 +227,13 @@ TEST(AnimatedCursor, CursorsPastThePictureLimitAreRefused) {
                 << e.what();
             EXPECT_EQ(ani.FrameCount(), 0);
         }
-        if (c.frames == 0) EXPECT_EQ(ani.FrameCount(), 0) << "refused";
     }
 }
 
-// Frames that show one icon hold it once, but a strip of them all would be
-// as large as all of them: one past the picture limit is refused.
-TEST(AnimatedCursor, AStripPastThePictureLimitIsRefused) {
+// Frames that show one icon hold it once, but a strip of them all, or a GIF
+// of a bitmap each, would be as large as all of them: past the picture limit
+// they are refused.
+TEST(AnimatedCursor, StripsAndGifsPastThePictureLimitAreRefused) {
     constexpr int kSide = 1024, kFrames = static_cast<int>(kMaxPicturePixels / (kSide * kSide)) + 1;
     Bytes chunks = test::Anih(kFrames, kFrames, 1);
     for (int i = 0; i < kFrames; ++i) Append(chunks, test::Value32("seq ", 0));
@@ -243,6 +244,9 @@ TEST(AnimatedCursor, AStripPastThePictureLimitIsRefused) {
     EXPECT_THROW(ani.AssignTo(strip), EPictureTooLarge);
     EXPECT_THROW(ani.AssignToBitmap(strip, clWhite, true, false), EPictureTooLarge);
     EXPECT_TRUE(strip.isNull());
+    TGIFImage gif;
+    EXPECT_THROW(gif.Assign(ani), EPictureTooLarge);
+    EXPECT_EQ(gif.Count(), 0);
 }
 
 TEST(AnimatedCursor, EveryTruncationIsReadOrRefused) {
