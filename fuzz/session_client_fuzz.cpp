@@ -1,8 +1,23 @@
 // A player joining a session, reading what the host sends: the input is the
-// host's side of the join link. A stand-in host answers the lookup, takes the
-// join, and sends the input's first frame (the join's answer); once the
-// player has asked for its own player it sends the rest, and ends the link.
-// The player must close the link, and close the session, within a time limit.
+// host's side of the join link, as frames. A stand-in host answers the lookup,
+// takes the join, and sends the input's first frame; when that is a join's
+// answer, it waits until the player asks for its own player. Then it sends the
+// rest, and ends the link. The player must close the link, and close the
+// session, within a time limit.
+//
+// Each frame is given by a 16-bit length and that many bytes of a script for
+// its body (the length word is computed). Script bytes are body bytes, except
+// that kEscape starts a directive, so that a small input makes frames up to
+// the frame limit and floods of them:
+//   kEscape 0              a byte kEscape
+//   kEscape 1 n:u32 b:u8   a string field: the length n, then n bytes b
+//   kEscape 2 k:u8 n:u32   the body's last k bytes n times more, the first
+//                          32-bit word of each copy one above the copy before
+//   kEscape 3 n:u32        the frame sent n times more, the 32-bit word after
+//                          its type one above each time
+//   kEscape 4 n:u32        the length word says n
+// A body stops growing at the frame limit.
+// fuzz/seeds/client_seed.py turns a recorded host's stream into such an input.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +37,115 @@ namespace {
 
 constexpr char kHostIp[] = "127.0.0.1", kPlayerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24101;
+constexpr uint8_t kEscape = 0xFE;
+const size_t kMaxBody = ServiceOptions{}.maxFrameSize;
+// What one input may send in all: far past any bound a player keeps.
+constexpr uint64_t kMaxSent = uint64_t{1} << 30;
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool AtEnd() const { return at_ >= size_; }
+    uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t{U8()} << (8 * i);
+        return v;
+    }
+    // The next `n` bytes (fewer at the input's end) as an input of their own.
+    Input Take(size_t n) {
+        n = std::min(n, size_ - at_);
+        at_ += n;
+        return Input(data_ + at_ - n, n);
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+struct Frame {
+    std::vector<uint8_t> bytes;  // the length word and the body
+    uint32_t copies = 0;
+};
+
+void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+uint32_t Get32(const uint8_t* at) {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+// Runs one frame's script.
+Frame Build(Input script) {
+    Frame f;
+    std::vector<uint8_t>& b = f.bytes;
+    b.resize(kFrameHeader);
+    std::optional<uint32_t> lengthWord;
+    const auto room = [&] { return kFrameHeader + kMaxBody - b.size(); };
+    while (!script.AtEnd() && room() > 0) {
+        const uint8_t c = script.U8();
+        if (c != kEscape) {
+            b.push_back(c);
+            continue;
+        }
+        switch (script.U8()) {
+            case 0:
+                b.push_back(kEscape);
+                break;
+            case 1: {
+                const uint32_t n = script.U32();
+                b.resize(b.size() + 4);
+                Put32(b.data() + b.size() - 4, n);
+                b.resize(b.size() + std::min<size_t>(n, room()), script.U8());
+                break;
+            }
+            case 2: {
+                const size_t k = std::min<size_t>(script.U8(), b.size() - kFrameHeader);
+                const uint32_t n = script.U32();
+                const size_t from = b.size() - k;
+                for (uint32_t i = 1; i <= n && k && room() >= k; ++i) {
+                    b.resize(b.size() + k);
+                    std::memcpy(b.data() + b.size() - k, b.data() + from, k);
+                    if (k >= 4) Put32(b.data() + b.size() - k, Get32(b.data() + from) + i);
+                }
+                break;
+            }
+            case 3:
+                f.copies = script.U32();
+                break;
+            case 4:
+                lengthWord = script.U32();
+                break;
+            default:
+                break;
+        }
+    }
+    Put32(b.data(), lengthWord.value_or(static_cast<uint32_t>(b.size() - kFrameHeader)));
+    return f;
+}
+
+std::optional<Frame> NextFrame(Input& in) {
+    if (in.AtEnd()) return std::nullopt;
+    const size_t length = in.U8() | size_t{in.U8()} << 8;
+    return Build(in.Take(length));
+}
+
+// Sends the frame and its copies; false once the player has dropped the link
+// or the input has sent kMaxSent.
+bool Send(int fd, Frame& f, uint64_t& sent) {
+    for (uint32_t i = 0;; ++i) {
+        if (sent + f.bytes.size() > kMaxSent) return false;
+        if (!fuzz::SendAll(fd, f.bytes.data(), f.bytes.size())) return false;
+        sent += f.bytes.size();
+        if (i == f.copies) return true;
+        if (f.bytes.size() >= kFrameHeader + 5) {
+            uint8_t* word = f.bytes.data() + kFrameHeader + 1;
+            Put32(word, Get32(word) + 1);
+        }
+    }
+}
 
 // The type of the next whole frame on `fd` (bytes after it are dropped);
 // nothing when the link ends first.
@@ -65,8 +189,9 @@ struct Player {
         o.bindAddress = kPlayerIp;
         o.port = kPort;
         o.broadcastAddresses = {"127.255.255.255"};
-        o.keepAliveTimeout = std::chrono::milliseconds(200);
-        o.connectTimeout = std::chrono::milliseconds(100);
+        // Time to take a join's answer at the frame limit on a loaded machine.
+        o.keepAliveTimeout = std::chrono::milliseconds(1000);
+        o.connectTimeout = std::chrono::milliseconds(1000);
         o.enumTimeout = fuzz::kHangLimit;
         dp = new NetDirectPlay(o, nullptr);
         auto where = fuzz::TcpConnection(kHostIp, kPort);
@@ -94,22 +219,23 @@ Player& ThePlayer() {
 
 // The stand-in host's part of one run.
 void Serve(Player& player, const uint8_t* data, size_t size, const std::atomic<bool>& opened) {
+    Input in(data, size);
+    std::optional<Frame> answer = NextFrame(in);
     int lookup = AcceptOpeningWith(player.listener, FrameType::kEnum, std::atomic<bool>(false));
     auto reply = EnumReplyFrame(player.offer);
     fuzz::SendAll(lookup, reply.data(), reply.size());
     ::close(lookup);
     int join = AcceptOpeningWith(player.listener, FrameType::kJoin, opened);
     if (join < 0) return;
-    uint32_t first = 0;
-    if (size >= kFrameHeader) std::memcpy(&first, data, 4);
-    const size_t head = std::min<size_t>(size, kFrameHeader + size_t{first});
-    fuzz::SendAll(join, data, head);
-    // A whole first frame may be the join's answer: then the player asks for its own player.
-    if (first && head == kFrameHeader + size_t{first}) {
-        std::optional<FrameType> asked;
-        while ((asked = ReadFrame(join)) == FrameType::kPing) {
+    uint64_t sent = 0;
+    if (answer && Send(join, *answer, sent)) {
+        // After a join's answer the rest waits until the player asks for its own player.
+        std::optional<FrameType> asked = FrameType::kJoinOk;
+        if (answer->bytes.size() > kFrameHeader && answer->bytes[kFrameHeader] == uint8_t(FrameType::kJoinOk))
+            while ((asked = ReadFrame(join)) == FrameType::kPing) {
+            }
+        for (std::optional<Frame> f; asked && (f = NextFrame(in)) && Send(join, *f, sent);) {
         }
-        if (asked) fuzz::SendAll(join, data + head, size - head);
     }
     ::shutdown(join, SHUT_WR);
     if (!fuzz::ReadUntilClosed(join, fuzz::kHangLimit)) std::abort();
