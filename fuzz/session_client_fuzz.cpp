@@ -39,8 +39,9 @@ constexpr char kHostIp[] = "127.0.0.1", kPlayerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24101;
 constexpr uint8_t kEscape = 0xFE;
 const size_t kMaxBody = ServiceOptions{}.maxFrameSize;
-// What one input may send in all: far past any bound a player keeps.
-constexpr uint64_t kMaxSent = uint64_t{1} << 30;
+// What one input may send in all: past what a player may keep under the
+// fuzzer's memory limit.
+constexpr uint64_t kMaxSent = uint64_t{4} << 30;
 
 class Input {
 public:
