@@ -7,6 +7,7 @@ void TLobbyRules::Open(uint32_t self, uint32_t host) {
     lobbyServer_ = host;
     gameServer_ = 0;
     stage_ = TStage::Lobby;
+    playedIt_ = false;
 }
 
 void TLobbyRules::PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor) {
@@ -19,6 +20,7 @@ void TLobbyRules::TakeServerRight() { lobbyServer_ = self_; }
 void TLobbyRules::StartGame() {
     gameServer_ = lobbyServer_;
     stage_ = TStage::Playing;
+    playedIt_ = true;
 }
 
 void TLobbyRules::EndGame(bool othersPlayOn, uint32_t gameServer) {
@@ -28,6 +30,10 @@ void TLobbyRules::EndGame(bool othersPlayOn, uint32_t gameServer) {
 
 void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
     if (stage_ != TStage::Waiting) return;
+    if (!playedIt_) {
+        gameServer_ = 0;
+        return;
+    }
     gameServer_ = heir;
     if (heir == 0) stage_ = TStage::Lobby;
 }
@@ -36,10 +42,12 @@ void TLobbyRules::GameNews() {
     if (stage_ != TStage::Lobby) return;
     gameServer_ = lobbyServer_;
     stage_ = TStage::Waiting;
+    playedIt_ = false;
 }
 
 void TLobbyRules::LobbyMessage(uint32_t from) {
-    if (stage_ == TStage::Waiting && (from == gameServer_ || from == lobbyServer_)) stage_ = TStage::Lobby;
+    if (stage_ != TStage::Waiting) return;
+    if (gameServer_ == 0 || from == gameServer_ || from == lobbyServer_) stage_ = TStage::Lobby;
 }
 
 }  // namespace kordalt

@@ -40,12 +40,15 @@ public:
     // served by `gameServer`. Otherwise the game is over for all.
     void EndGame(bool othersPlayOn, uint32_t gameServer);
     // The game's server left the game the others play on (message 14); `heir`
-    // serves it now, or 0 when nobody can.
+    // serves it now, or 0 when nobody can. A peer that never played the game
+    // holds none of its states: the heir is unknown to it, and it waits until
+    // a player is back in the lobby.
     void GameServerLeftTheGame(uint32_t heir);
     // News of a running game for waiting players (messages 16, 17).
     void GameNews();
-    // A lobby message of `from`: from the game's server, or a map or start
-    // from the lobby's server, it says the game is over.
+    // A lobby message of `from`: from the game's server (any player when it
+    // is unknown), or a map or start from the lobby's server, it says the game
+    // is over.
     void LobbyMessage(uint32_t from);
 
     TStage Stage() const { return stage_; }
@@ -61,6 +64,9 @@ private:
     uint32_t lobbyServer_ = 0;
     uint32_t gameServer_ = 0;
     TStage stage_ = TStage::Lobby;
+    // This peer played the game it waits outside: it holds the game's states
+    // as it last saw them, from which it finds the game's next server.
+    bool playedIt_ = false;
 };
 
 }  // namespace kordalt

@@ -230,13 +230,14 @@ TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
 }
 
 // Boris hosts the session and serves the game Clara plays; Anna, who joined
-// last, waits outside it with its states as she last saw them. Boris dies:
-// Anna is the session's host by the rule, but while the game runs she follows
-// its new server, Clara, for the map and news of waiting players and does not
-// serve the lobby.
+// last, waits outside it: she left it (`played`), or joined during it. Boris
+// dies: Anna is the session's host by the rule, but while the game runs she
+// does not serve the lobby. Having left the game, she holds its states as she
+// last saw them and follows its new server, Clara, for the map and news of
+// waiting players.
 class WaitingPlayer : public NetworkGameObject {
 protected:
-    void BorisDiesDuringTheGame() {
+    void BorisDiesDuringTheGame(bool played = true) {
         boris->SetGUID(test::kGameGuid);
         boris->SetProviderName("TCP/IP");
         boris->OpenSession(true, "object", "boris");
@@ -256,14 +257,18 @@ protected:
         Game.mGos[2].Player = claraId;
         Game.mGos[3].Player = Game.mGos[4].Player = 0;
         for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+        if (played) anna->RunGame([] {});  // and left it
         SendInfoForWaiting(*boris);
         ASSERT_TRUE(test::WaitFor([&] { return lobby.news.size() == 1; }));
         EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+        // A newcomer's process holds no state of the game.
+        if (!played)
+            for (int i = 1; i <= 4; ++i) Game.mGos[i].Player = 0;
 
         service.network.CutOff(boris->DirectPlay());
         ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 2; }));
         EXPECT_EQ(Net.LobbyServerID, annaId);
-        EXPECT_EQ(Net.GameServerID, claraId);
+        EXPECT_EQ(Net.GameServerID, played ? claraId : 0u);
         EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
         EXPECT_EQ(lobby.becameServer, 0);
     }
@@ -287,6 +292,15 @@ TEST_F(WaitingPlayer, FollowsTheGamesServerWhenTheSessionsHostDies) {
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
     EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
+}
+
+// Having joined during the game, Anna knows nobody to follow; she waits until
+// a player is back in the lobby, then serves it.
+TEST_F(WaitingPlayer, ThatJoinedDuringTheGameWaitsUntilAPlayerIsBackInTheLobby) {
+    BorisDiesDuringTheGame(false);
+    SendStartNewGame(clara, false);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
 }
 
 // Clara, the last player of the game, leaves it: nobody plays on, and Anna
