@@ -166,11 +166,12 @@ HRESULT NetSession::CreatePlayer(DPID* id, const DPNAME* name, IDPSignal* signal
     if (!id) return DPERR_INVALIDPARAMS;
     if (flags) return DPERR_INVALIDFLAGS;
     std::string text = name && name->lpszShortNameA ? name->lpszShortNameA : "";
+    if (text.size() > kMaxPlayerName) return DPERR_INVALIDPARAMS;
     Lock lock(m_);
     if ((phase_ != Phase::kHost && phase_ != Phase::kClient) || hostLeaving_) return DPERR_NOSESSIONS;
     if (local_ || creating_) return DPERR_CANTCREATEPLAYER;
     if (phase_ == Phase::kHost) {
-        if (session_.maxPlayers && players_.size() >= session_.maxPlayers) return DPERR_CANTCREATEPLAYER;
+        if (players_.size() >= MemberLimit(session_.maxPlayers)) return DPERR_CANTCREATEPLAYER;
         DPID pid = NewId();
         AddPlayer(pid, self_, text);
         local_ = pid;

@@ -163,6 +163,7 @@ private:
     bool HandleAtHost(uint32_t node, const uint8_t* body, size_t n);
     bool HandleAtClient(const LinkPtr& link, FrameType type, WireReader& r, const uint8_t* body, size_t n);
     bool ReadJoinOk(WireReader& r);
+    bool RefuseHost(const char* what);
 
     // The host's part.
     SessionOffer Offer() const;

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "platform/session/net_session.h"
 
 namespace kordalt::dplay {
@@ -43,7 +45,7 @@ bool NetSession::HandleNew(const LinkPtr& link, FrameType type, WireReader& r) {
         if (!r.Done()) return false;
         if (!hosting || !(app == session_.application) || !(instance == session_.instance))
             return refuse(DPERR_NOSESSIONS);
-        if (session_.maxPlayers && nodes_.size() >= session_.maxPlayers) return refuse(DPERR_NONEWPLAYERS);
+        if (nodes_.size() >= MemberLimit(session_.maxPlayers)) return refuse(DPERR_NONEWPLAYERS);
         NodeRec node{NewId(), link->peerIp, listenPort};
         ToAllNodes(Share(
             WireWriter(FrameType::kNodeJoined).U32(node.id).Str(node.address).U16(listenPort).Finish()));
@@ -94,7 +96,7 @@ bool NetSession::HandleAtHost(uint32_t node, const uint8_t* body, size_t n) {
         case FrameType::kCreatePlayer: {
             std::string name = r.Str();
             if (!r.Done()) return false;
-            if (session_.maxPlayers && players_.size() >= session_.maxPlayers)
+            if (players_.size() >= MemberLimit(session_.maxPlayers) || name.size() > kMaxPlayerName)
                 ToNode(node, RefuseFrame(DPERR_CANTCREATEPLAYER));
             else
                 AddPlayer(NewId(), node, name);
@@ -135,7 +137,25 @@ bool NetSession::ReadJoinOk(WireReader& r) {
     self_ = r.U32();
     host_ = r.U32();
     lastId_ = r.U32();
-    return ReadRoster(r, nodes_, players_) && r.Done() && self_ && host_;
+    return ReadRoster(r, nodes_, players_, MemberLimit(session_.maxPlayers)) && r.Done() && self_ && host_;
+}
+
+// The host sent more than a session holds: its word is not taken and the
+// session ends, as it would with a host gone.
+bool NetSession::RefuseHost(const char* what) {
+    std::fprintf(stderr,
+                 "kordalt: the session host sent %s (at most %u players and nodes, names of %zu bytes); "
+                 "the link to it is closed\n",
+                 what, MemberLimit(session_.maxPlayers), kMaxPlayerName);
+    if (phase_ == Phase::kJoining) {
+        pendingResult_ = DPERR_CONNECTIONLOST;
+        phase_ = Phase::kIdle;
+        CloseLink(hostLink_);
+        cv_.notify_all();
+    } else {
+        SessionLost();
+    }
+    return true;
 }
 
 bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader& r, const uint8_t* body,
@@ -143,7 +163,8 @@ bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader&
     if (link != hostLink_) return false;
     switch (type) {
         case FrameType::kJoinOk:
-            if (phase_ != Phase::kJoining || !ReadJoinOk(r)) return false;
+            if (phase_ != Phase::kJoining) return false;
+            if (!ReadJoinOk(r)) return RefuseHost("a join answer past the bounds or damaged");
             phase_ = Phase::kClient;
             cv_.notify_all();
             return true;
@@ -165,7 +186,9 @@ bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader&
         case FrameType::kRejoinOk: {
             NodeMap nodes;
             PlayerMap players;
-            if (phase_ != Phase::kMigrating || !ReadRoster(r, nodes, players) || !r.Done()) return false;
+            if (phase_ != Phase::kMigrating) return false;
+            if (!ReadRoster(r, nodes, players, MemberLimit(session_.maxPlayers)) || !r.Done())
+                return RefuseHost("a roster past the bounds or damaged");
             phase_ = Phase::kClient;
             TakeRoster(std::move(nodes), players);
             for (const Frame& f : pendingOut_) Write(hostLink_, f);
@@ -179,6 +202,9 @@ bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader&
             p.name = r.Str();
             uint32_t count = r.U32();
             if (!r.Done() || !p.id) return false;
+            if (p.name.size() > kMaxPlayerName) return RefuseHost("a player name too long");
+            if (!players_.count(p.id) && players_.size() >= MemberLimit(session_.maxPlayers))
+                return RefuseHost("more players than the session holds");
             players_[p.id] = p;
             lastId_ = std::max(lastId_, p.id);
             if (p.node == self_ && creating_) {
@@ -204,6 +230,9 @@ bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader&
             n.address = r.Str();
             n.listenPort = r.U16();
             if (!r.Done()) return false;
+            if (n.address.size() > kMaxAddressText) return RefuseHost("a node address too long");
+            if (!nodes_.count(n.id) && nodes_.size() >= MemberLimit(session_.maxPlayers))
+                return RefuseHost("more nodes than the session holds");
             nodes_[n.id] = n;
             lastId_ = std::max(lastId_, n.id);
             return true;

@@ -124,7 +124,7 @@ uint32_t RawClient::Join(const GUID& instance, uint16_t listenPort) {
     node_ = r.U32();
     r.U32();
     r.U32();
-    if (!ReadRoster(r, nodes_, players_)) return 0;
+    if (!ReadRoster(r, nodes_, players_, kMaxSessionMembers)) return 0;
     return node_;
 }
 
