@@ -74,7 +74,7 @@ class UdpQuery : public std::enable_shared_from_this<UdpQuery> {
 public:
     UdpQuery(asio::io_context& io, FoundSessions& found) : socket_(io), found_(found) {}
 
-    void Start(const ServiceOptions& options, const GUID& application) {
+    void Start(const ServiceOptions& options, uint16_t port, const GUID& application) {
         asio::error_code ec;
         socket_.open(udp::v4(), ec);
         socket_.set_option(asio::socket_base::broadcast(true), ec);
@@ -83,7 +83,7 @@ public:
         auto request = EnumRequestFrame(application);
         for (const auto& t : BroadcastTargets(options)) {
             auto a = asio::ip::make_address_v4(t, ec);
-            if (!ec) socket_.send_to(asio::buffer(request), udp::endpoint(a, options.port), 0, ec);
+            if (!ec) socket_.send_to(asio::buffer(request), udp::endpoint(a, port), 0, ec);
         }
         Receive();
     }
@@ -223,7 +223,8 @@ std::vector<SessionOffer> FindSessions(const ServiceOptions& options, const Conn
     FoundSessions found(application);
     asio::io_context io;
     if (where.host.empty())
-        std::make_shared<UdpQuery>(io, found)->Start(options, application);
+        std::make_shared<UdpQuery>(io, found)->Start(options, where.port ? where.port : options.port,
+                                                     application);
     else
         QueryHost(io, options, where, application, found);
     io.run_for(std::min<std::chrono::milliseconds>(timeout, kLongestLookup));

@@ -69,7 +69,9 @@ std::vector<std::string> InterfaceBroadcastAddresses();
 // broadcast address of its interface, without one every interface's.
 std::vector<std::string> BroadcastTargets(const ServiceOptions& options);
 
-// Sessions of `application` that answer within `timeout` (at most kLongestLookup).
+// Sessions of `application` that answer within `timeout` (at most kLongestLookup):
+// a query to the host `where` names, or a broadcast to the port it names (0: the
+// options' port).
 std::vector<SessionOffer> FindSessions(const ServiceOptions& options, const ConnectionAddress& where,
                                        const GUID& application, std::chrono::milliseconds timeout);
 
