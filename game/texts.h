@@ -51,6 +51,7 @@ inline constexpr const char* kLaunchPortInUse =
     "Порт %1 занят другой программой или игрой.\nДругой порт задаёт --session-port.";   // the port
 inline constexpr const char* kLaunchSessionNotFound = "Игра \"%1\" не найдена.";        // the session
 inline constexpr const char* kLaunchNoAnswer = "Сервер игры \"%1\" не отвечает.";       // the session
+inline constexpr const char* kLaunchHostNoAnswer = "Сервер %1, порт %2, не отвечает.";  // the host, the port
 inline constexpr const char* kLaunchFailed = "Сетевая служба не открыла игру \"%1\".";  // the session
 inline constexpr const char* kActionFailed = "Произошла ошибка, действие не выполнено. Игра продолжается.";
 inline constexpr const char* kHelpClose = "&Закрыть";

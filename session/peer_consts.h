@@ -12,6 +12,12 @@ public:
     explicit EPeerPlayError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The host the connection names did not answer the session lookup.
+class EPeerPlayNoAnswer : public EPeerPlayError {
+public:
+    using EPeerPlayError::EPeerPlayError;
+};
+
 inline constexpr const char* SNotLoaded = "%s not loaded";
 inline constexpr const char* SUnknownError = "Unknown Error (%d)";
 inline constexpr const char* SDirectPlay = "DirectPlay";
@@ -20,6 +26,7 @@ inline constexpr const char* SCannotOpen = "%s cannot be opened";
 inline constexpr const char* SNotConnected = "TPeerPlay component is not connected now.";
 inline constexpr const char* SProviderNotFound = "Provider '%s' not found";
 inline constexpr const char* SSessionListFailed = "Session list cannot be acquired";
+inline constexpr const char* SHostNoAnswer = "The session host does not answer";
 inline constexpr const char* SSessionNotFound = "Session '%s' not found";
 inline constexpr const char* SSessionCannotOpen = "Session %s cannot be opened";
 inline constexpr const char* SPlayerNotFound = "The player of specified ID is not found";

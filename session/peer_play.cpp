@@ -196,6 +196,7 @@ void TCustomPeerPlay::EnumSessions() {
     HRESULT hr =
         DirectPlay_->EnumSessions(&desc, 0, EnumSessionsCallback, &Sessions_, DPENUMSESSIONS_AVAILABLE);
     if (hr == DPERR_USERCANCEL) throw EAbort();
+    if (hr == DPERR_TIMEOUT) throw EPeerPlayNoAnswer(SHostNoAnswer);
     if (hr != DP_OK) Raise(SSessionListFailed);
     SessionsRead_ = true;
 }
@@ -266,12 +267,15 @@ std::optional<TLaunchFailure> TCustomPeerPlay::OpenFromLobby(const TLobbyLaunch&
         elements.push_back({DPAID_INet, static_cast<uint32_t>(launch.host.size() + 1), launch.host.c_str()});
     if (launch.port != 0) elements.push_back({DPAID_INetPort, 2, &launch.port});
     using TReason = TLaunchFailure::TReason;
-    TLaunchFailure failure{TReason::Other, launch.port != 0 ? launch.port : kDefaultPort, {}};
+    TLaunchFailure failure{TReason::Other, launch.port != 0 ? launch.port : kDefaultPort, {}, launch.host};
     try {
         DirectPlay_ = ConnectAddress(elements);
         HRESULT hr = DP_OK;
         try {
             hr = OpenDescribed(launch.create, launch.sessionName, kLobbySessionFlags);
+        } catch (const EPeerPlayNoAnswer&) {  // the host named did not answer the lookup
+            failure.Reason = TReason::NoAnswer;
+            throw;
         } catch (const EPeerPlayError&) {  // the session is not among those found
             failure.Reason = TReason::SessionNotFound;
             throw;

@@ -95,6 +95,7 @@ struct TLaunchFailure {
     TReason Reason = TReason::Other;
     uint16_t Port = 0;   // the session port the launch used
     std::string Detail;  // the component's own words (program text), for the log
+    std::string Host;    // the host the launch named; empty: found by broadcast
     bool operator==(const TLaunchFailure&) const = default;
 };
 // Told that the command-line launch (its option and session, "--session-join

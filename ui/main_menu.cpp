@@ -429,7 +429,10 @@ void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure)
             why = QString::fromUtf8(kLaunchSessionNotFound).arg(session);
             break;
         case TLaunchFailure::TReason::NoAnswer:
-            why = QString::fromUtf8(kLaunchNoAnswer).arg(session);
+            why = failure.Host.empty() ? QString::fromUtf8(kLaunchNoAnswer).arg(session)
+                                       : QString::fromUtf8(kLaunchHostNoAnswer)
+                                             .arg(QString::fromStdString(failure.Host))
+                                             .arg(failure.Port);
             break;
         case TLaunchFailure::TReason::Other:
             why = QString::fromUtf8(kLaunchFailed).arg(session);

@@ -47,6 +47,7 @@ private:
     void Read() {
         socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
                                                                                   size_t n) {
+            if (ec == asio::error::eof) self->found_.HostAnswered();
             if (!ec && self->found_.TakeStream(self->chunk_.data(), n, self->host_) && !self->found_.Enough())
                 self->Read();
         });
@@ -154,6 +155,7 @@ bool FoundSessions::TakeStream(const uint8_t* p, size_t n, const std::string& se
         ok = size != 0 && size <= kMaxOfferFrame;
         if (!ok || stream_.size() - at - kFrameHeader < size) break;
         ok = TakeReply(stream_.data() + at + kFrameHeader, size, sender);
+        answered_ = true;
         at += kFrameHeader + size;
     }
     stream_.erase(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -219,15 +221,19 @@ std::vector<std::string> BroadcastTargets(const ServiceOptions& options) {
 }
 
 std::vector<SessionOffer> FindSessions(const ServiceOptions& options, const ConnectionAddress& where,
-                                       const GUID& application, std::chrono::milliseconds timeout) {
+                                       const GUID& application, std::chrono::milliseconds timeout,
+                                       bool* answered) {
     FoundSessions found(application);
     asio::io_context io;
-    if (where.host.empty())
+    if (where.host.empty()) {
+        found.HostAnswered();
         std::make_shared<UdpQuery>(io, found)->Start(options, where.port ? where.port : options.port,
                                                      application);
-    else
+    } else {
         QueryHost(io, options, where, application, found);
+    }
     io.run_for(std::min<std::chrono::milliseconds>(timeout, kLongestLookup));
+    if (answered) *answered = found.Answered();
     return std::move(found.Offers());
 }
 

@@ -50,6 +50,9 @@ public:
     // The next bytes of a TCP reply from `sender`; false when they are damaged.
     bool TakeStream(const uint8_t* p, size_t n, const std::string& sender);
     bool Enough() const { return offers_.size() >= kMaxListedSessions || bytes_ >= kMaxLookupBytes; }
+    // A named host answered: it sent a whole reply or ended the link in order.
+    void HostAnswered() { answered_ = true; }
+    bool Answered() const { return answered_; }
     std::vector<SessionOffer>& Offers() { return offers_; }
 
 private:
@@ -58,6 +61,7 @@ private:
     std::vector<SessionOffer> offers_;
     std::vector<uint8_t> stream_;  // a TCP reply's bytes not yet taken as frames
     size_t bytes_ = 0;
+    bool answered_ = false;
 };
 
 // The broadcast address of every IPv4 interface that has one (the loopback
@@ -71,8 +75,10 @@ std::vector<std::string> BroadcastTargets(const ServiceOptions& options);
 
 // Sessions of `application` that answer within `timeout` (at most kLongestLookup):
 // a query to the host `where` names, or a broadcast to the port it names (0: the
-// options' port).
+// options' port). `answered`, when given, tells whether a named host answered
+// (always true for a broadcast).
 std::vector<SessionOffer> FindSessions(const ServiceOptions& options, const ConnectionAddress& where,
-                                       const GUID& application, std::chrono::milliseconds timeout);
+                                       const GUID& application, std::chrono::milliseconds timeout,
+                                       bool* answered = nullptr);
 
 }  // namespace kordalt::dplay

@@ -31,7 +31,8 @@ HRESULT NetSession::EnumSessions(DPSESSIONDESC2* sd, uint32_t timeout, LPDPENUMS
     GUID app = sd->guidApplication;
     auto wait = timeout ? std::chrono::milliseconds(timeout) : opt_.enumTimeout;
     for (;;) {
-        auto found = FindSessions(opt_, where, app, wait);
+        bool answered = true;
+        auto found = FindSessions(opt_, where, app, wait, &answered);
         {
             std::lock_guard lock(m_);
             known_ = found;
@@ -51,7 +52,7 @@ HRESULT NetSession::EnumSessions(DPSESSIONDESC2* sd, uint32_t timeout, LPDPENUMS
             if (!callback(&d, &t, 0, context)) return DP_OK;
         }
         auto t = static_cast<uint32_t>(wait.count());
-        if (!callback(nullptr, &t, DPESC_TIMEDOUT, context)) return DP_OK;
+        if (!callback(nullptr, &t, DPESC_TIMEDOUT, context)) return answered ? DP_OK : DPERR_TIMEOUT;
     }
 }
 

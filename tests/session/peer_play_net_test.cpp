@@ -86,14 +86,14 @@ TEST_F(PeerPlayNet, PlayersJoinTalkInOrderAndLeave) {
     EXPECT_TRUE(shown.texts.empty());
 }
 
-TEST_F(PeerPlayNet, JoiningAnAbsentHostFindsNoSession) {
+TEST_F(PeerPlayNet, JoiningAnAbsentHostSaysItDoesNotAnswer) {
     auto guest = Connect(2);
-    EXPECT_EQ(guest->Sessions().Count(), 0);
+    EXPECT_THROW(guest->Sessions(), EPeerPlayNoAnswer);
     try {
         guest->OpenSession(false, "Net game", "boris");
         ADD_FAILURE() << "joined nothing";
-    } catch (const EPeerPlayError& e) {
-        EXPECT_STREQ(e.what(), "Session 'Net game' not found");
+    } catch (const EPeerPlayNoAnswer& e) {
+        EXPECT_STREQ(e.what(), "The session host does not answer");
     }
     EXPECT_FALSE(guest->Opened());
 }
@@ -115,7 +115,7 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
         {{"--session-join", "Nowhere", "--session-player", "boris", "--session-host", TestAddress(1),
           "--session-port", port},
          "--session-join Nowhere",
-         {TReason::SessionNotFound, kPort, "Session 'Nowhere' not found"}},
+         {TReason::SessionNotFound, kPort, "Session 'Nowhere' not found", TestAddress(1)}},
     };
     setenv("KORDALT_DPLAY_BIND", TestAddress(1).c_str(), 1);
     for (const Case& c : cases) {

@@ -290,13 +290,14 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
         shown.push_back(text);
         return TMsgButton::Ok;
     });
-    // The box says why: the port is another program's, or no such game answers.
+    // The box says why: the port is another program's, or the host named does not answer.
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--session-create", "Первая", "--session-port", held.port},
          "Нет связи\n--session-create Первая\nПорт " + held.port +
              " занят другой программой или игрой.\nДругой порт задаёт --session-port."},
-        {{"--session-join", "Нигде", "--session-host", held.address},
-         "Нет связи\n--session-join Нигде\nИгра \"Нигде\" не найдена."},
+        {{"--session-join", "Нигде", "--session-host", held.address, "--session-port", held.port},
+         "Нет связи\n--session-join Нигде\nСервер " + held.address + ", порт " + held.port +
+             ", не отвечает."},
     };
     for (const auto& [options, box] : cases) {
         std::vector<std::string> args = options;

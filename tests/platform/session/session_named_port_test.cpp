@@ -62,5 +62,36 @@ TEST(SessionNamedPort, TheNamedPortIsThePortLookedUpAndJoined) {
     }
 }
 
+// A named host that never answers the lookup is told from one that answers
+// without the session sought.
+TEST(SessionNamedPort, AHostThatDoesNotAnswerTheLookupIsReported) {
+    Peer host(1);
+    ASSERT_EQ(host.Host("game"), DP_OK);
+    RawListener silent(TestAddress(2));  // takes links and never reads them
+    struct Case {
+        const char* what;
+        std::string host;
+        uint16_t port;
+        HRESULT expected;
+    } cases[] = {
+        {"a host of other sessions", TestAddress(1), host.options().port, DP_OK},
+        {"a silent host", TestAddress(2), silent.port(), DPERR_TIMEOUT},
+        {"nothing listening", TestAddress(3), DeadPort(TestAddress(3)), DPERR_TIMEOUT},
+    };
+    int n = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer seeker(n++);
+        auto address = TcpAddress(c.host, c.port);
+        ASSERT_EQ(seeker.dp()->InitializeConnection(address.data(), 0), DP_OK);
+        Found found;
+        DPSESSIONDESC2 sd{};
+        sd.dwSize = sizeof sd;
+        sd.guidApplication = GUID{1, 2, 3, {4}};
+        EXPECT_EQ(seeker.dp()->EnumSessions(&sd, 0, Collect, &found, 0), c.expected);
+        EXPECT_TRUE(found.names.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kordalt::dplay::test
