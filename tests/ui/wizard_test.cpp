@@ -12,9 +12,12 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "controls/classic.h"
+#include "platform/session/com_object.h"
 #include "session/paint_box.h"
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
@@ -37,6 +40,76 @@ double NameContrast(QListWidget& list) {
             if (qGray(image.pixel(x, y)) < qGray(darkest.rgb())) darkest = image.pixelColor(x, y);
     return ContrastRatio(darkest, image.pixelColor(image.width() - 2, image.height() - 2));
 }
+
+// A session object offering one session whose host is slow: the first join
+// waits until the test lets it through (or 10 s pass).
+class SlowHostObject final : public ComObject<IDirectPlay4A> {
+public:
+    HRESULT InitializeConnection(const void*, uint32_t) override { return DP_OK; }
+    HRESULT EnumSessions(DPSESSIONDESC2* sd, uint32_t, LPDPENUMSESSIONSCALLBACK2 callback, void* context,
+                         uint32_t) override {
+        DPSESSIONDESC2 d{};
+        d.dwSize = sizeof d;
+        d.guidInstance = GUID{5, 5, 5, {5}};
+        d.guidApplication = sd->guidApplication;
+        d.lpszSessionNameA = "Slow";
+        uint32_t timeout = 0;
+        if (callback(&d, &timeout, 0, context)) callback(nullptr, &timeout, DPESC_TIMEDOUT, context);
+        return DP_OK;
+    }
+    HRESULT Open(DPSESSIONDESC2*, uint32_t) override {
+        std::unique_lock lock(m_);
+        ++opens_;
+        joining_ = true;
+        const bool through = cv_.wait_for(lock, std::chrono::seconds(10), [&] { return letThrough_; });
+        joining_ = false;
+        return through ? DP_OK : DPERR_TIMEOUT;
+    }
+    HRESULT Close() override { return DP_OK; }
+    HRESULT EnumPlayers(const GUID*, LPDPENUMPLAYERSCALLBACK2 callback, void* context, uint32_t) override {
+        DPNAME name{sizeof(DPNAME), 0, "bob", nullptr};
+        callback(7, DPPLAYERTYPE_PLAYER, &name, 0, context);
+        return DP_OK;
+    }
+    HRESULT CreatePlayer(DPID*, const DPNAME*, IDPSignal*, const void*, uint32_t, uint32_t) override {
+        return DPERR_UNSUPPORTED;
+    }
+    HRESULT DestroyPlayer(DPID) override { return DPERR_UNSUPPORTED; }
+    HRESULT GetCaps(DPCAPS*, uint32_t) override { return DPERR_UNSUPPORTED; }
+    HRESULT GetPlayerAddress(DPID, void*, uint32_t*) override { return DPERR_UNSUPPORTED; }
+    HRESULT Send(DPID, DPID, uint32_t, const void*, uint32_t) override { return DPERR_UNSUPPORTED; }
+    HRESULT SendEx(DPID, DPID, uint32_t, const void*, uint32_t, uint32_t, uint32_t, void*,
+                   uint32_t*) override {
+        return DPERR_UNSUPPORTED;
+    }
+    HRESULT Receive(DPID*, DPID*, uint32_t, void*, uint32_t*) override { return DPERR_NOMESSAGES; }
+
+    bool Joining() {
+        std::lock_guard lock(m_);
+        return joining_;
+    }
+    int Opens() {
+        std::lock_guard lock(m_);
+        return opens_;
+    }
+    void LetThrough() {
+        std::lock_guard lock(m_);
+        letThrough_ = true;
+        cv_.notify_all();
+    }
+
+protected:
+    std::span<const GUID* const> Ids() const override {
+        static const GUID* const ids[] = {&IID_IUnknown, &IID_IDirectPlay, &IID_IDirectPlay4A};
+        return ids;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool joining_ = false, letThrough_ = false;
+    int opens_ = 0;
+};
 
 class Wizard : public ::testing::Test {
 protected:
@@ -203,6 +276,35 @@ TEST_F(Wizard, SessionThatWentAwayIsReportedAndTheWizardStays) {
     EXPECT_EQ(form.JoinGamePlayerList->count(), 0);
     EXPECT_FALSE(form.DPlay);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The player list of a selected session is fetched off the window's thread:
+// the window goes on while a slow host keeps the join waiting, and "Finish"
+// clicked meanwhile follows once the list is in.
+TEST_F(Wizard, ASlowHostsPlayerListLeavesTheWindowFree) {
+    auto* slow = new SlowHostObject;
+    slow->AddRef();  // one reference for the wizard, one for the test
+    ComPtr<SlowHostObject> held(slow);
+    TPeerPlayForm form(peer);
+    form.FormShow();
+    form.ProviderList->setCurrentRow(form.ProviderList->count() - 1);
+    service.nextObject = slow;
+    form.NextButton->click();
+    form.JoinGame->setChecked(true);
+    form.NextButton->click();
+    ASSERT_EQ(form.JoinGameSessionList->count(), 1);
+    form.JoinGamePlayerName->setText("boris");
+    form.JoinGameSessionList->setCurrentRow(0);
+    ASSERT_TRUE(WaitFor([&] { return slow->Joining(); })) << "the window's thread waited for the host";
+    form.NextButton->click();
+    EXPECT_EQ(form.Tag, 0) << "the join waits for the preview";
+    EXPECT_EQ(slow->Opens(), 1);
+    slow->LetThrough();
+    ASSERT_TRUE(WaitFor([&] { return form.Tag == 1; }));
+    EXPECT_EQ(slow->Opens(), 2);
+    EXPECT_EQ(form.SessionName, "Slow");
+    EXPECT_EQ(form.PlayerName, "boris");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Wizard, EnterInTheSessionNameMovesToAnEmptyPlayerName) {

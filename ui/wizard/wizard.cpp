@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <utility>
 
 #include "controls/classic.h"
 #include "game/language_file.h"
@@ -48,7 +49,8 @@ bool WizardEnumSessionsCallback(const DPSESSIONDESC2* desc, uint32_t*, uint32_t 
 }
 
 bool WizardEnumPlayersCallback(DPID, uint32_t, const DPNAME* name, uint32_t, void* context) {
-    if (name && name->lpszShortNameA) static_cast<QListWidget*>(context)->addItem(Qs(name->lpszShortNameA));
+    if (name && name->lpszShortNameA)
+        static_cast<std::vector<std::string>*>(context)->push_back(name->lpszShortNameA);
     return true;
 }
 
@@ -121,6 +123,8 @@ TPeerPlayForm::TPeerPlayForm(TCustomPeerPlay& peerPlay, QWidget* parent)
                                          NewGamePlayerName, JoinGameSessionList, JoinGamePlayerName})
         field->installEventFilter(this);
 }
+
+TPeerPlayForm::~TPeerPlayForm() { EndPreview(); }
 
 void TPeerPlayForm::BuildPages() {
     auto page = [this](const char* name) {
@@ -322,13 +326,17 @@ void TPeerPlayForm::NextButtonClick() {
             OpenSession(true);
             break;
         case SessionJoin:
-            if (SelectedSession() >= 0) OpenSession(false);
+            if (previewing_)
+                finishAfterPreview_ = true;
+            else if (SelectedSession() >= 0)
+                OpenSession(false);
             break;
     }
 }
 
 void TPeerPlayForm::BackButtonClick() {
     JoinGameGetPlayerListTimer->stop();
+    previewAgain_ = finishAfterPreview_ = false;
     if (Page() == SessionNew || Page() == SessionJoin) {
         DPlay.Reset();
         ShowPage(SessionType);
@@ -351,19 +359,54 @@ void TPeerPlayForm::JoinGameSessionListClick() {
 void TPeerPlayForm::JoinGameGetPlayerListTimerTimer() {
     JoinGameGetPlayerListTimer->stop();
     JoinGamePlayerList->clear();
+    if (previewing_) {
+        previewAgain_ = true;
+        return;
+    }
     const int session = SelectedSession();
     if (session < 0) return;
-    IDirectPlay4A* directPlay = DPlay.Get();
-    ComPtr<IDirectPlay4A> temporary;
-    if (!directPlay) {
-        temporary = NewSessionObject();
-        if (!temporary) return;
-        directPlay = temporary.Get();
+    if (DPlay) DPlay->AddRef();
+    ComPtr<IDirectPlay4A> directPlay = DPlay ? ComPtr<IDirectPlay4A>(DPlay.Get()) : NewSessionObject();
+    if (!directPlay) return;
+    previewing_ = true;
+    preview_ =
+        std::thread([this, directPlay = std::move(directPlay), desc = JoinDescription(session)]() mutable {
+            std::vector<std::string> names;
+            if (directPlay->Open(&desc, DPOPEN_JOIN) == DP_OK) {
+                directPlay->EnumPlayers(nullptr, WizardEnumPlayersCallback, &names, DPENUMPLAYERS_REMOTE);
+                directPlay->Close();
+            }
+            directPlay.Reset();
+            QMetaObject::invokeMethod(
+                this, [this, session = desc.guidInstance, names] { PreviewDone(session, names); },
+                Qt::QueuedConnection);
+        });
+}
+
+void TPeerPlayForm::EndPreview() {
+    if (preview_.joinable()) preview_.join();
+    previewing_ = false;
+}
+
+// The preview's names, when its session is still the one selected; then what
+// waited for it.
+void TPeerPlayForm::PreviewDone(const GUID& session, const std::vector<std::string>& names) {
+    EndPreview();
+    if (std::exchange(finishAfterPreview_, false)) {
+        try {
+            NextButtonClick();
+        } catch (...) {
+            ShowError(std::current_exception());
+        }
+        return;
     }
-    DPSESSIONDESC2 desc = JoinDescription(session);
-    if (directPlay->Open(&desc, DPOPEN_JOIN) != DP_OK) return;
-    directPlay->EnumPlayers(nullptr, WizardEnumPlayersCallback, JoinGamePlayerList, DPENUMPLAYERS_REMOTE);
-    directPlay->Close();
+    if (std::exchange(previewAgain_, false)) {
+        JoinGameGetPlayerListTimerTimer();
+        return;
+    }
+    const int selected = SelectedSession();
+    if (Page() != SessionJoin || selected < 0 || !(sessionGuids_.at(size_t(selected)) == session)) return;
+    for (const std::string& name : names) JoinGamePlayerList->addItem(Qs(name));
 }
 
 bool TPeerPlayForm::EnterPressed(QObject* field) {
@@ -421,6 +464,7 @@ bool ShowPeerPlayWizard(TCustomPeerPlay& peerPlay, TPeerPlayWizardResult& result
     TPeerPlayForm form(peerPlay, TopWindow());
     form.FormShow();
     ExecModal(form);
+    form.EndPreview();
     result.DPlay = form.DPlay.Get();
     if (result.DPlay) result.DPlay->AddRef();
     result.PlayerName = form.PlayerName;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/com_ptr.h"
@@ -26,6 +27,7 @@ class TPeerPlayForm : public QDialog {
     Q_OBJECT
 public:
     explicit TPeerPlayForm(TCustomPeerPlay& peerPlay, QWidget* parent = nullptr);
+    ~TPeerPlayForm() override;
 
     void FormShow();
     void NextButtonClick();
@@ -34,6 +36,8 @@ public:
     void NotebookPageChanged();
     void JoinGameSessionListClick();
     void JoinGameGetPlayerListTimerTimer();
+    // Waits for the player-list preview when one runs.
+    void EndPreview();
 
     TCustomPeerPlay& PeerPlay;
     dplay::GUID ProviderGUID{};
@@ -72,9 +76,15 @@ private:
     void ShowPage(TPage page);
     TPage Page() const;
     int SelectedSession() const;
+    void PreviewDone(const dplay::GUID& session, const std::vector<std::string>& names);
 
     QString nextCaption_, finishCaption_;
     std::vector<dplay::GUID> sessionGuids_;
+    // The preview opens, lists and closes the selected session off the window's
+    // thread, with its own reference to the session object; while it runs the
+    // window leaves that object alone: a new selection or "Finish" waits for it.
+    std::thread preview_;
+    bool previewing_ = false, previewAgain_ = false, finishAfterPreview_ = false;
 };
 
 // Shows the wizard modally; true when a session was created or joined.
