@@ -27,6 +27,7 @@ enum : uint32_t {
     dx_Game_SurvivorAnswer = 19,  // a survivor's year and turn, to the successor
     dx_Game_SurvivorResult = 20,  // a survivor's result, newer than the successor's
     dx_Game_CannotGoOn = 21,      // the successor tells the survivors that the game cannot go on
+    dx_Game_PlayerLeft = 22,      // the game's server: the player of a state left the game
     dx_Compressed = 1000,         // the envelope of a compressed message
 };
 

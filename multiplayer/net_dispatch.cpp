@@ -1,5 +1,7 @@
 #include "multiplayer/net_dispatch.h"
 
+#include <set>
+
 #include "game/game_loop.h"
 #include "game/game_state.h"
 #include "game/language_file.h"
@@ -72,20 +74,14 @@ void TakeFullInf(TFullInf& full, TCustomPeerPlay& peer) {
     GiveAbsentPlayersStatesToComputer(peer);
 }
 
-// Of a player who has left, only a full snapshot is taken: a hand-over, or the
-// last result of a server that left after sending it. The rest is dropped.
-void TakeFullOfDepartedPlayer(const NetQueueItem& item, TCustomPeerPlay& peer) {
-    if (!Net.GameRunning || NetMessageCode(item.Data) != dx_Game_SendFull ||
-        item.SenderID != Net.GameServerID)
-        return;
-    auto full = ReadFullInf(item.Data);
-    if (full && !StaleYear(full->state.Year)) TakeFullInf(*full, peer);
-}
-
-void PlayerLeft(const TPeerPlayPlayer& sender, INetLobbyUi& ui) {
+void ShowLeftGame(const TPeerPlayPlayer& sender, INetLobbyUi& ui) {
     for (int i = 1; i <= Game.GosCount; ++i)
         if (Game.mGos[i].Player == sender.ID)
             ui.ShowChatMessage(sender.Name, LangText(kPlayerLeftGame), clRed);
+}
+
+void PlayerLeft(const TPeerPlayPlayer& sender, INetLobbyUi& ui) {
+    ShowLeftGame(sender, ui);
     GiveStatesToComputer(sender.ID);
 }
 
@@ -140,12 +136,9 @@ TChecked<> TakeServerRight(TNetDelivery& d) {
     return {};
 }
 
-// A full snapshot names its sender, the server, as the server: the role is
-// never given by a message.
 TChecked<> TakeFull(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data);
     if (!full) return full.Refusal();
-    if (full->serverId != d.sender.ID) return TRefused{"a full state naming another server"};
     if (!StaleYear(full->state.Year)) TakeFullInf(*full, d.peer);
     return {};
 }
@@ -168,14 +161,35 @@ TChecked<> TakeEndOfTurn(TNetDelivery& d) {
 }
 
 // A player leaves the game; when he served it, the others go on with his
-// successor, and a peer waiting outside the game follows that successor.
+// successor, and a peer waiting outside the game follows that successor. A
+// client's word may reach some peers only: the game's server alone gives his
+// states to the computer and tells every player so, for the successor is
+// computed from the seating every peer holds alike.
 TChecked<> TakeExit(TNetDelivery& d) {
+    if (Net.GameRunning && d.sender.ID != Net.GameServerID) {
+        ShowLeftGame(d.sender, d.ui);
+        d.loop.PlayerExited(d.sender.ID);
+        return {};
+    }
     PlayerLeft(d.sender, d.ui);
     if (d.sender.ID != Net.GameServerID) return {};
     if (Net.GameRunning)
         d.loop.GameServerLeft(d.sender.ID);
     else
         d.ui.GameServerLeftTheGame(d.sender.ID);
+    return {};
+}
+
+// The game's server says that the player of a state left the game.
+TChecked<> TakePlayerLeft(TNetDelivery& d) {
+    auto gos = ReadValueMessage(d.item.Data);
+    if (!gos) return gos.Refusal();
+    if (*gos < 1 || *gos > Game.GosCount)
+        return TRefused{"state " + std::to_string(*gos) + " outside the game"};
+    const uint32_t player = Game.mGos[*gos].Player;
+    if (player == OwnId(d.peer) || player == d.sender.ID)
+        return TRefused{"state " + std::to_string(*gos) + " of this peer or of the server"};
+    if (player != 0) GiveStatesToComputer(player);
     return {};
 }
 
@@ -197,17 +211,81 @@ TChecked<> TakeSurvivorAnswer(TNetDelivery& d) {
     return {};
 }
 
-// A survivor's result newer than this successor's own, or the first it holds:
-// it goes on from there.
-TChecked<> TakeSurvivorResult(TNetDelivery& d) {
-    auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
-    if (!full) return full.Refusal();
-    if (!Net.FullStateHeld || full->state.Year > Game.Year) TakeFullInf(*full, d.peer);
+// What the server sent every player alike in a result: its year, the game,
+// the map's owners and every state's life and counts.
+uint64_t SharedDigest(const TFullInf& full) {
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const auto& v) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const GameState& s = full.state;
+    add(s.Year), add(s.GameGuid), add(s.GosCount), add(s.MapSize), add(full.grid);
+    for (int i = 1; i <= s.GosCount; ++i) {
+        const TGosRec& g = s.mGos[i];
+        add(g.Alive), add(g.Money), add(g.Grain), add(g.Peasants), add(g.Scientists), add(g.Soldiers);
+    }
+    return h;
+}
+
+// A survivor's result may differ from this successor's game only in what the
+// dead server computed: the same game, turn length and names, and the same
+// seating but for the states of players who left it (`left` gets them).
+TChecked<> SurvivorResultFits(const TFullInf& full, std::set<uint32_t>& left) {
+    // A successor without a state of its own has nothing to hold it to.
+    if (!Net.FullStateHeld) return {};
+    if (full.turnMinutes != PlayMode.TurnMinutes)
+        return TRefused{"turn length " + std::to_string(full.turnMinutes) + " minutes"};
+    const GameState& s = full.state;
+    if (s.GameGuid != Game.GameGuid || s.GosCount != Game.GosCount || s.MapSize != Game.MapSize)
+        return TRefused{"another game"};
+    for (int i = 1; i <= Game.GosCount; ++i) {
+        const TGosRec &theirs = s.mGos[i], &own = Game.mGos[i];
+        const std::string state = "state " + std::to_string(i);
+        if (theirs.StartPlayerName.Str() != own.StartPlayerName.Str()) return TRefused{state + " renamed"};
+        if (theirs.Player == own.Player) {
+            if (theirs.PlayerName.Str() != own.PlayerName.Str()) return TRefused{state + " renamed"};
+            continue;
+        }
+        // The player of a state given to the computer here has left the game.
+        if (own.Player != 0 || PlaysALivingState(theirs.Player))
+            return TRefused{state + " held by another player"};
+        left.insert(theirs.Player);
+    }
     return {};
 }
 
-// The successor found nothing to go on from: every survivor ends alike.
+// A survivor's result newer than this successor's own, or the first it holds:
+// it goes on from there. Two that differ leave it nothing it can trust: the
+// game closes for everyone.
+TChecked<> TakeSurvivorResult(TNetDelivery& d) {
+    auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
+    if (!full) return full.Refusal();
+    std::set<uint32_t> left;
+    if (auto fits = SurvivorResultFits(*full, left); !fits) return fits;
+    const uint8_t year = full->state.Year;
+    switch (d.loop.OfferedResult(year, SharedDigest(*full))) {
+        case TSuccession::TOffer::Take:
+            TakeFullInf(*full, d.peer);
+            for (uint32_t id : left) GiveStatesToComputer(id);
+            return {};
+        case TSuccession::TOffer::TakenAlready:
+            return {};
+        case TSuccession::TOffer::OutsideTheYear:
+            return TRefused{"year " + std::to_string(year) + ", not the one after the successor's"};
+        case TSuccession::TOffer::UnlikeTheOneTaken:
+            break;
+    }
+    SendCloseGame(d.peer);
+    Net.ExitGame = TExitGame::ClosedByServer;
+    return TRefused{"unlike another survivor's result of the year"};
+}
+
+// The successor found nothing to go on from: every survivor without a state
+// ends alike. One that holds a state knows better; once that successor leaves,
+// the survivors go on with the next one.
 TChecked<> TakeCannotGoOn(TNetDelivery&) {
+    if (Net.FullStateHeld) return TRefused{"this peer holds a state of the game"};
     Net.ExitGame = TExitGame::ServerGone;
     return {};
 }
@@ -248,7 +326,16 @@ constexpr TNetMessageKind kMessages[] = {
     {dx_Connect_SendMap, "lobby map", ServerToClients, LobbyServer, Lobby, MapSize, TakeLobbyMap},
     {dx_Connect_LoadGame, "everyone ready", ServerToClients, LobbyServer, Lobby, ValueSize, TakeLoadGame},
     {dx_Connect_ServerRight, "server role", ServerToClients, LobbyServer, Lobby, ValueSize, TakeServerRight},
-    {dx_Game_SendFull, "full state", ServerToClients, GameServer, YearResult, FullSize, TakeFull},
+    // Also the last result of a server that left the session after sending it.
+    {.code = dx_Game_SendFull,
+     .what = "full state",
+     .direction = ServerToClients,
+     .sender = GameServer,
+     .steps = YearResult,
+     .largest = FullSize,
+     .handle = TakeFull,
+     .namedServer = [](const TNetMessage& m) { return FullInfServer(m, dx_Game_SendFull); },
+     .afterLeaving = true},
     {dx_Game_SendHalf, "year result", ServerToClients, GameServer, YearResult,
      [] { return kHalfInfSize + kMaxMessageRecords * kMessageRecSize; }, TakeHalf},
     {dx_Game_SendClientInf, "client state", ClientToServer, AnyPlayer, TurnEnd, [] { return kClientInfSize; },
@@ -264,10 +351,18 @@ constexpr TNetMessageKind kMessages[] = {
      TakeSuccessorCall},
     {dx_Game_SurvivorAnswer, "survivor's answer", ClientToServer, Survivor, YearOrItsEnd,
      [] { return kSurvivorAnswerSize; }, TakeSurvivorAnswer, SurvivorAnswerState},
-    {dx_Game_SurvivorResult, "survivor's result", ClientToServer, Survivor, Year, FullSize,
-     TakeSurvivorResult},
+    {.code = dx_Game_SurvivorResult,
+     .what = "survivor's result",
+     .direction = ClientToServer,
+     .sender = Survivor,
+     .steps = Year,
+     .largest = FullSize,
+     .handle = TakeSurvivorResult,
+     .namedServer = [](const TNetMessage& m) { return FullInfServer(m, dx_Game_SurvivorResult); }},
     {dx_Game_CannotGoOn, "the game cannot go on", ServerToClients, GameServer, Year, ValueSize,
      TakeCannotGoOn},
+    {dx_Game_PlayerLeft, "a player left the game", ServerToClients, GameServer, Year, ValueSize,
+     TakePlayerLeft},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {
@@ -295,13 +390,21 @@ TChecked<> FromItsSender(const TNetMessageKind& kind, TNetDelivery& d) {
             if (from != Net.LobbyServerID) return TRefused{"the sender is not the lobby's server"};
             break;
         case Successor:
-            if (!PlaysALivingState(from)) return TRefused{"the sender plays no living state"};
+            if (!d.loop.CallsAsSuccessor(from))
+                return TRefused{"the sender is not the successor by the rule"};
             break;
         case Survivor:
             if (!d.loop.AwaitsAnswerOf(from)) return TRefused{"this peer awaits no answer of the sender"};
             break;
         case AnyPlayer:
             break;
+    }
+    if (kind.namedServer) {
+        auto server = kind.namedServer(d.item.Data);
+        if (!server) return server.Refusal();
+        // The role is never given by a message: it names the server it comes from or goes to.
+        if (*server != (kind.direction == ServerToClients ? from : OwnId(d.peer)))
+            return TRefused{"a full state naming another server"};
     }
     if (!kind.namedState) return {};
     auto state = kind.namedState(d.item.Data);
@@ -341,14 +444,15 @@ const TNetMessageKind* FindNetMessageKind(uint32_t code) {
 
 void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyUi& ui) {
     TCustomPeerPlay& peer = loop.Peer();
-    const int index = peer.Players().IndexOf(item.SenderID);
-    if (index < 0) {
-        TakeFullOfDepartedPlayer(item, peer);
-        return;
-    }
     const TNetMessageKind* kind = FindNetMessageKind(NetMessageCode(item.Data));
     if (!kind || (kind->steps == Waiting && Net.GameRunning)) return;
-    TNetDelivery d{item, peer.Players().GetItem(index), loop, peer, ui, peer.Players().Count()};
+    // Of a player who has left the session, only what its row allows is taken; the rest is dropped.
+    const int index = peer.Players().IndexOf(item.SenderID);
+    if (index < 0 && !kind->afterLeaving) return;
+    TPeerPlayPlayer departed;
+    departed.ID = item.SenderID;
+    const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
+    TNetDelivery d{item, sender, loop, peer, ui, peer.Players().Count()};
     TChecked<> taken = MayTake(*kind, d);
     if (taken) taken = kind->handle(d);
     if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, *kind, taken.Why());

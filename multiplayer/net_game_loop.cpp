@@ -192,6 +192,7 @@ void TNetYearLoop::StartRun() {
     turnEnded_ = false;
     keptResult_.clear();
     turnsHeld_.clear();
+    exitsHeard_.clear();
     succession_.Start(Net.GameServerID);
     Net.GameRunning = 1;
     queue_.SetAcceptedMessages(AllMessageCodes);
@@ -346,6 +347,27 @@ void TNetYearLoop::ServerGone(uint32_t server) {
     Carry(succession_.ServerGone(own, heir, Survivors(peer_, server), HeldYear(), awaitingSince_));
 }
 
+bool TNetYearLoop::CallsAsSuccessor(uint32_t id) const {
+    return succession_.CallerIsSuccessor(id, HeirOfServer(peer_, succession_.Server()), OwnId(peer_));
+}
+
+void TNetYearLoop::PlayerExited(uint32_t id) {
+    exitsHeard_.insert(id);
+    if (PlayMode.GameMode == kServer && !ReportsAwaited()) ConfirmExits();
+}
+
+void TNetYearLoop::ConfirmExits() {
+    for (uint32_t id : exitsHeard_) {
+        for (int i = 1; i <= Game.GosCount; ++i) {
+            if (Game.mGos[i].Player != id) continue;
+            GiveStatesToComputer(id);
+            SendPlayerLeft(peer_, static_cast<uint8_t>(i));
+            break;
+        }
+    }
+    exitsHeard_.clear();
+}
+
 void TNetYearLoop::SuccessorCalled(uint32_t from, uint8_t year) {
     Carry(succession_.Called(from, year, HeldYear()));
 }
@@ -367,6 +389,7 @@ void TNetYearLoop::Carry(const TSuccessionActions& a) {
         CannotGoOn();
         return;
     }
+    if (PlayMode.GameMode == kServer) ConfirmExits();
     if (!a.behind.empty()) {
         const TNetMessage result = HeldResult();
         for (uint32_t id : a.behind) SendKeptFull(peer_, id, result, OwnId(peer_));

@@ -116,6 +116,16 @@ public:
     // The server's successor still awaits survivors' answers.
     bool ReportsAwaited() const { return succession_.Gathering(); }
     bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
+    // `id` calls as the server's successor by the rule (TSuccession::CallerIsSuccessor).
+    bool CallsAsSuccessor(uint32_t id) const;
+    // A survivor's result offered to this successor (TSuccession::OfferedResult).
+    TSuccession::TOffer OfferedResult(uint8_t year, uint64_t shared) {
+        return succession_.OfferedResult(year, shared);
+    }
+    // A client said it leaves the game. The game's server gives its states to
+    // the computer and tells every player of a state; a client keeps its word
+    // for when it serves.
+    void PlayerExited(uint32_t id);
     // The game ended here with its final result, which a successor's call still gets.
     bool HoldsAFinishedGame() const { return succession_.Ended(); }
     // ... and no successor can need it any more: this peer served the end, or
@@ -143,6 +153,7 @@ private:
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);
     void CannotGoOn();
+    void ConfirmExits();
     TNetMessage HeldResult() const;
     void RestoreHeldTurns();
     uint8_t HeldYear() const;
@@ -161,6 +172,8 @@ private:
     std::chrono::steady_clock::time_point awaitingSince_;
     // The states whose turn this peer holds, with its year.
     std::map<uint8_t, uint8_t> turnsHeld_;
+    // Clients that said they leave the game, which this peer did not confirm as its server.
+    std::set<uint32_t> exitsHeard_;
 };
 
 }  // namespace kordalt

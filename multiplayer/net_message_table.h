@@ -23,7 +23,7 @@ enum class TNetDirection : uint8_t {
 enum class TNetSender : uint8_t {
     GameServer,   // the server of the game (Net.GameServerID), known, never claimed
     LobbyServer,  // the server of the lobby (Net.LobbyServerID)
-    Successor,    // a player of a living state, who calls as the server's successor
+    Successor,    // the server's successor by the rule, which every peer computes alike
     Survivor,     // a survivor whose answer this peer awaits as the server's successor
     AnyPlayer,
 };
@@ -52,6 +52,11 @@ struct TNetMessageKind {
     // The state the message speaks for, which must be its sender's; 0 for none.
     // Null when it speaks for no state.
     TChecked<uint8_t> (*namedState)(const std::vector<uint8_t>& m) = nullptr;
+    // The server the message names: the sender when it goes to the clients,
+    // this peer when it goes to the server. Null when it names none.
+    TChecked<uint32_t> (*namedServer)(const std::vector<uint8_t>& m) = nullptr;
+    // Taken from a sender who has left the session, by the same rules.
+    bool afterLeaving = false;
 };
 
 // The row of `code`; null for a code outside the message set.

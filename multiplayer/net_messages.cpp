@@ -404,6 +404,14 @@ TChecked<TFullInf> ReadFullInf(const TNetMessage& m, uint32_t code) {
     return f;
 }
 
+TChecked<uint32_t> FullInfServer(const TNetMessage& m, uint32_t code) {
+    auto state = std::make_unique<GameState>();
+    TFullWire wire{*state};
+    wire.code = code;
+    if (auto read = ReadCode(m, wire, "full snapshot"); !read) return read.Refusal();
+    return wire.serverId;
+}
+
 void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code) {
     auto state = std::make_unique<GameState>();
     TFullWire wire{*state};

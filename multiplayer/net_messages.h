@@ -41,7 +41,7 @@ size_t ChatMessageSize(size_t textLength);
 size_t InfoForWaitingSize(size_t textLength);
 
 // dx_Connect_Flag, _TurnDelay, _LoadGame, _ServerRight, dx_Game_EndOfTurn, _Exit,
-// _CloseAll, _SuccessorCall, _CannotGoOn: the code and one value byte.
+// _CloseAll, _SuccessorCall, _CannotGoOn, _PlayerLeft: the code and one value byte.
 TNetMessage MakeValueMessage(uint32_t code, uint8_t value);
 TChecked<uint8_t> ReadValueMessage(const TNetMessage& m);
 
@@ -83,6 +83,8 @@ struct TFullInf {
 // `code` is dx_Game_SendFull, or dx_Game_SurvivorResult for a survivor's result,
 // whose bytes are a full snapshot's under that code.
 TChecked<TFullInf> ReadFullInf(const TNetMessage& m, uint32_t code = dx_Game_SendFull);
+// The server a full snapshot under `code` names.
+TChecked<uint32_t> FullInfServer(const TNetMessage& m, uint32_t code);
 // A full snapshot made earlier now names `serverId` the server, under `code`.
 void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code = dx_Game_SendFull);
 // Game, Map (with a new snapshot of owners when `snapshot`) and Messages take the snapshot.

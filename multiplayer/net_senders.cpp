@@ -124,6 +124,14 @@ void SendCannotGoOn(TCustomPeerPlay& peer, uint32_t to) {
     SendTo(peer, to, MakeValueMessage(dx_Game_CannotGoOn, 1));
 }
 
+void SendPlayerLeft(TCustomPeerPlay& peer, uint8_t gos) {
+    const TNetMessage m = MakeValueMessage(dx_Game_PlayerLeft, gos);
+    std::set<uint32_t> sent{OwnId(peer)};
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (HeldByLivingPlayer(i) && sent.insert(Game.mGos[i].Player).second)
+            SendTo(peer, Game.mGos[i].Player, m);
+}
+
 void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool played) {
     SendTo(peer, to, MakeSurvivorAnswer(year, played));
 }

@@ -49,6 +49,9 @@ void SendSurvivorAnswer(TCustomPeerPlay& peer, uint32_t to, uint8_t year, bool p
 void SendSurvivorResult(TCustomPeerPlay& peer, uint32_t to, TNetMessage full);
 // The successor holds no state to go on from: the game ends for the survivor `to`.
 void SendCannotGoOn(TCustomPeerPlay& peer, uint32_t to);
+// The game's server: the player of state `gos` left the game; to every other
+// player of a living state.
+void SendPlayerLeft(TCustomPeerPlay& peer, uint8_t gos);
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui);
 // The end-of-turn mark carries the year of the turn.
 void SendEndOfTurn(TCustomPeerPlay& peer);

@@ -8,6 +8,7 @@ void TSuccession::Start(uint32_t server) {
     awaited_.clear();
     answeredYears_.clear();
     calls_.clear();
+    resultTaken_.reset();
 }
 
 void TSuccession::End(uint8_t year, bool served) {
@@ -62,6 +63,8 @@ TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
     step_ = TStep::Gathering;
     awaited_ = survivors;
     deadline_ = now + bound_;
+    calledWith_ = ownYear;
+    resultTaken_.reset();
     TSuccessionActions a = FinishWhenAllAnswered(ownYear);
     a.call = !survivors.empty();
     return a;
@@ -75,11 +78,26 @@ TSuccessionActions TSuccession::AnswerCall(uint8_t callerYear, uint8_t ownYear) 
     return a;
 }
 
+bool TSuccession::CallerIsSuccessor(uint32_t caller, uint32_t heir, uint32_t self) const {
+    if (caller == self || server_ == self || step_ == TStep::Gathering) return false;
+    const bool serverGone = step_ == TStep::AwaitingCall || (Ended() && serverGoneSinceEnd_);
+    return caller == heir || (serverGone && caller == server_);
+}
+
 TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_t ownYear) {
-    if (Ended()) return AnswerWithTheEnd(from, callerYear);
+    if (Ended())
+        return answeredSinceEnd_.contains(from) ? TSuccessionActions{} : AnswerWithTheEnd(from, callerYear);
     calls_[from] = callerYear;
-    if (from != server_ || step_ == TStep::Gathering) return {};
+    if (from != server_ || step_ != TStep::AwaitingCall) return {};
     return AnswerCall(callerYear, ownYear);
+}
+
+TSuccession::TOffer TSuccession::OfferedResult(uint8_t year, uint64_t shared) {
+    if (calledWith_ != 0 && year != calledWith_ + 1) return TOffer::OutsideTheYear;
+    if (resultTaken_)
+        return *resultTaken_ == std::pair{year, shared} ? TOffer::TakenAlready : TOffer::UnlikeTheOneTaken;
+    resultTaken_ = {year, shared};
+    return TOffer::Take;
 }
 
 TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ownYear) {

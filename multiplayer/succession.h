@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,8 +67,22 @@ public:
     // the end or is `self` and gave it to every survivor: nobody needs this
     // peer's end any more.
     bool EndSettled(uint32_t self) const;
-    // A successor's call with the year it holds; `ownYear` is this peer's.
+    // Whether `caller` calls as the successor by the rule: the successor this
+    // peer awaits, or `heir`, who succeeds the server (or the successor) this
+    // peer follows by the rule over its facts, should that one be gone. Nobody
+    // calls a peer that serves or gathers.
+    bool CallerIsSuccessor(uint32_t caller, uint32_t heir, uint32_t self) const;
+    // A successor's call with the year it holds; `ownYear` is this peer's. Each
+    // successor is answered once.
     TSuccessionActions Called(uint32_t from, uint8_t callerYear, uint8_t ownYear);
+    // A survivor's result offered to this successor: its year and a digest of
+    // what the dead server sent everyone alike. The dead server computed one
+    // year: a result is taken when it is one year newer than the year the
+    // successor called with (any year when it held none). Where two survivors
+    // hold newer results that differ, the successor cannot tell which one the
+    // server sent: it takes neither.
+    enum class TOffer : uint8_t { Take, TakenAlready, OutsideTheYear, UnlikeTheOneTaken };
+    TOffer OfferedResult(uint8_t year, uint64_t shared);
     // A survivor's answer: the year of its latest result (its newer result, and
     // its turn, were taken before). `ownYear` is the successor's year now.
     TSuccessionActions Answered(uint32_t from, uint8_t year, uint8_t ownYear);
@@ -88,6 +103,8 @@ private:
     uint32_t server_ = 0;  // the server, or the successor awaited
     std::set<uint32_t> awaited_;
     std::map<uint32_t, uint8_t> answeredYears_;
+    uint8_t calledWith_ = 0;                                   // the successor's year when it called
+    std::optional<std::pair<uint8_t, uint64_t>> resultTaken_;  // year and digest
     TClock::time_point deadline_{};
     uint8_t endedYear_ = 0;
     bool servedTheEnd_ = false;

@@ -115,7 +115,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 22", true, 1, MakeValueMessage(22, 1), {}},
+        {"code 23", true, 1, MakeValueMessage(23, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
@@ -390,7 +390,9 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
          "message 21 (the game cannot go on) from boris refused: the sender is not the game's server"},
         {"a successor's call from a player of no state", kAtClient, true, 2,
          MakeValueMessage(dx_Game_SuccessorCall, 5),
-         "message 18 (successor's call) from clara refused: the sender plays no living state"},
+         "message 18 (successor's call) from clara refused: the sender is not the successor by the rule"},
+        {"a client's word that a player left", kAtClient, true, 1, MakeValueMessage(dx_Game_PlayerLeft, 1),
+         "message 22 (a player left the game) from boris refused: the sender is not the game's server"},
         {"a survivor's answer to a server that awaits none", kAtServer, true, 1, MakeSurvivorAnswer(5, false),
          "message 19 (survivor's answer) from boris refused: this peer awaits no answer of the sender"},
         {"a survivor's answer at a client", kAtClient, true, 1, MakeSurvivorAnswer(5, false),
@@ -609,6 +611,296 @@ TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
         EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
         EXPECT_EQ(Net.LobbyServerID, anna.Id());
     }
+}
+
+}  // namespace
+}  // namespace kordalt
+
+namespace kordalt {
+namespace {
+
+// Clara, the successor by the rule (the highest id), gathers after Anna handed
+// the game over; Boris, the survivor she awaits, sends results newer than hers.
+class SurvivorResults : public ServerRaces {
+protected:
+    SurvivorResults() {
+        EXPECT_GT(clara.Id(), boris.Id());
+        PlayMode.GameMode = kNetworkClient;
+        PlayMode.TurnMinutes = 3;
+        Net.ServerID = anna.Id();
+        clara.loop.StartRun();
+        Net.FullStateHeld = 1;
+        // Boris took the year Anna computed before she left.
+        honest = Forge([] { Game.Year = 6; });
+        DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
+        EXPECT_TRUE(clara.loop.ReportsAwaited());
+        EXPECT_EQ(Game.Year, 5);
+    }
+    // Boris's result to Clara: this game as `change` makes it.
+    template <class F>
+    TNetMessage Forge(F&& change, uint8_t minutes = 3, uint32_t named = 0) {
+        const auto saved = std::make_unique<GameState>(Game);
+        change();
+        TNetMessage m = MakeFullInf(boris.Id(), minutes);
+        NameFullInfServer(m, named ? named : clara.Id(), dx_Game_SurvivorResult);
+        Game = *saved;
+        return m;
+    }
+
+    TNetMessage honest;
+};
+
+// Each result the dead server could not have sent is refused with one note,
+// Clara's game stays as it was and she still gathers; the honest one is taken.
+TEST_F(SurvivorResults, ForgedOnesAreRefusedTheHonestOneTaken) {
+    const auto swapNames = [] {
+        Game.Year = 6;
+        std::swap(Game.mGos[2].PlayerName, Game.mGos[3].PlayerName);
+    };
+    const struct {
+        const char* what;
+        TNetMessage message;
+        std::string noted;
+    } cases[] = {
+        {"sixty years on", Forge([] { Game.Year = 65; }), "year 65, not the one after the successor's"},
+        {"the last year", Forge([] { Game.Year = YearCount; }),
+         "year " + std::to_string(YearCount) + ", not the one after"},
+        {"her own year", Forge([] {}), "year 5, not the one after the successor's"},
+        {"a year back", Forge([] { Game.Year = 4; }), "year 4, not the one after the successor's"},
+        {"her state handed to the sender", Forge([&] {
+             Game.Year = 6;
+             Game.mGos[3].Player = boris.Id();
+         }),
+         "state 3 held by another player"},
+        {"a computer's state handed to the sender", Forge([&] {
+             Game.Year = 6;
+             Game.mGos[4].Player = boris.Id();
+         }),
+         "state 4 held by another player"},
+        {"the sender's state to the computer", Forge([] {
+             Game.Year = 6;
+             Game.mGos[2].Player = 0;
+         }),
+         "state 2 held by another player"},
+        {"turn length 0", Forge([] { Game.Year = 6; }, 0), "turn length 0 minutes"},
+        {"turn length 255", Forge([] { Game.Year = 6; }, 255), "turn length 255 minutes"},
+        {"another game's id", Forge([] {
+             Game.Year = 6;
+             ++Game.GameGuid.D1;
+         }),
+         "another game"},
+        {"names swapped", Forge(swapNames), "state 2 renamed"},
+        {"naming the sender the server", Forge([] { Game.Year = 6; }, 3, boris.Id()),
+         "a full state naming another server"},
+    };
+    const std::string refused = "message 20 (survivor's result) from boris refused: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clara.queue.Refusals.Flush();
+        const std::string noted = refused + c.noted;
+        ExpectRefused([&] { DispatchNetMessage(Item(boris.Id(), c.message), clara.loop, clara.lobby); },
+                      noted.c_str());
+        EXPECT_TRUE(clara.loop.ReportsAwaited());
+        EXPECT_EQ(Net.ExitGame, TExitGame::None);
+    }
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(boris.Id(), honest), clara.loop, clara.lobby);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Game.Year, 6);
+    EXPECT_EQ(Net.AcceptFullInf, 1);
+    // Anna, who handed the game over, keeps no state in it.
+    EXPECT_EQ(Game.mGos[1].Player, 0u);
+    EXPECT_EQ(Game.mGos[2].Player, boris.Id());
+    EXPECT_EQ(Game.mGos[3].Player, clara.Id());
+}
+
+// Anna serves Boris, Clara and Dave (the highest id, the successor by the rule).
+class FourPeers : public ServerRaces {
+protected:
+    FourPeers() {
+        EXPECT_TRUE(test::WaitFor([&] {
+            return anna.peer->Players().Count() == 4 && boris.peer->Players().Count() == 4 &&
+                   clara.peer->Players().Count() == 4 && dave.peer->Players().Count() == 4;
+        }));
+        EXPECT_GT(dave.Id(), clara.Id());
+        Game.mGos[4].Player = dave.Id();
+        Game.mGos[4].PlayerName.Assign("dave");
+        PlayMode.GameMode = kNetworkClient;
+        PlayMode.TurnMinutes = 3;
+        Net.ServerID = anna.Id();
+    }
+    // Dave gathers once Anna handed the game over; what reaches Boris and Clara waits.
+    void DaveGathers() {
+        dave.loop.StartRun();
+        Net.FullStateHeld = 1;
+        boris.queue.SetAcceptedMessages(TNetCodeSet{});
+        clara.queue.SetAcceptedMessages(TNetCodeSet{});
+        DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), dave.loop, dave.lobby);
+        ASSERT_TRUE(dave.loop.ReportsAwaited());
+    }
+
+    NetPeer dave{service, "dave", false};
+};
+
+// Boris and Clara both hold the year Anna computed, but their results differ:
+// Dave cannot tell which one she sent, and closes the game for everyone.
+TEST_F(FourPeers, TwoSurvivorResultsThatDifferCloseTheGame) {
+    DaveGathers();
+    Game.Year = 6;
+    TNetMessage boriss = MakeFullInf(boris.Id(), 3), clarass = boriss;
+    NameFullInfServer(boriss, dave.Id(), dx_Game_SurvivorResult);
+    Game.mGos[1].Money += 1000;
+    clarass = MakeFullInf(clara.Id(), 3);
+    NameFullInfServer(clarass, dave.Id(), dx_Game_SurvivorResult);
+    Game.mGos[1].Money -= 1000;
+    Game.Year = 5;
+    DispatchNetMessage(Item(boris.Id(), boriss), dave.loop, dave.lobby);
+    ASSERT_EQ(Game.Year, 6);
+    // The same result again from Clara changes nothing.
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(clara.Id(), boriss), dave.loop, dave.lobby);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Net.ExitGame, TExitGame::None);
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(clara.Id(), clarass), dave.loop, dave.lobby);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("message 20 (survivor's result) from clara refused: unlike another survivor's result"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Net.ExitGame, TExitGame::ClosedByServer);
+    EXPECT_TRUE(test::WaitFor([&] {
+        return boris.queue.Holds(dx_Game_CloseAll, dave.Id()) &&
+               clara.queue.Holds(dx_Game_CloseAll, dave.Id());
+    }));
+}
+
+// A call from anyone but the successor by the rule is refused with a note and
+// never answered; the successor's calls, however many, bring one answer, also
+// from a peer whose game ended (the whole final state).
+TEST_F(FourPeers, OnlyTheSuccessorsCallIsAnsweredAndOnce) {
+    class : public INetLoopUi {
+        void BeginNetGame() override {}
+        void WaitForYear() override {}
+        TTurnResult PlayTurn() override { return TTurnResult::Next; }
+        void WaitForOthers(const std::vector<std::string>&) override {}
+        void ShowDefeat(uint8_t) override {}
+        bool AskOthersContinue() override { return true; }
+        void GameLost(bool) override { ADD_FAILURE() << "lost"; }
+    } ui;
+    const auto call = MakeValueMessage(dx_Game_SuccessorCall, static_cast<uint8_t>(YearCount - 1));
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "Boris's game ended" : "Boris plays");
+        Net = TNetGame{};
+        Net.ServerID = anna.Id();
+        PlayMode.GameMode = kNetworkClient;
+        boris.loop.StartRun();
+        boris.queue.Refusals.Flush();
+        clara.queue.SetAcceptedMessages(TNetCodeSet{});
+        dave.queue.SetAcceptedMessages(TNetCodeSet{});
+        if (ended) {
+            Game.Year = YearCount;  // the final result, taken
+            Net.AcceptFullInf = Net.FullStateHeld = 1;
+            boris.loop.Play(ui);
+            ASSERT_TRUE(boris.loop.HoldsAFinishedGame());
+        }
+        ExpectRefused(
+            [&] { DispatchNetMessage(Item(clara.Id(), call), boris.loop, boris.lobby); },
+            "message 18 (successor's call) from clara refused: the sender is not the successor by the rule");
+        ExpectRefused(
+            [&] { DispatchNetMessage(Item(anna.Id(), call), boris.loop, boris.lobby); },
+            "message 18 (successor's call) from anna refused: the sender is not the successor by the rule");
+        if (!ended)
+            DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), boris.loop, boris.lobby);
+        for (int i = 0; i < 20; ++i) DispatchNetMessage(Item(dave.Id(), call), boris.loop, boris.lobby);
+        const size_t answers = ended ? 2 : 1;  // the final result first
+        ASSERT_TRUE(test::WaitFor([&] { return dave.queue.Count() >= answers; }));
+        test::Pump();
+        EXPECT_EQ(dave.queue.Count(), answers);
+        EXPECT_TRUE(dave.queue.Holds(dx_Game_SurvivorAnswer, boris.Id()));
+        EXPECT_FALSE(clara.queue.Holds(dx_Game_SurvivorAnswer, boris.Id()));
+        dave.queue.ClearNetQueue();
+        Game.Year = 5;
+    }
+}
+
+// The successor's word that nobody holds a state ends the game of a survivor
+// that holds none; one that holds a state refuses it and goes on with the
+// next successor once that one leaves.
+TEST_F(ServerRaces, NobodyHoldsAStateEndsOnlyASurvivorWithout) {
+    for (bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "Boris holds a state" : "Boris holds none");
+        PlayMode.GameMode = kNetworkClient;
+        Net = TNetGame{};
+        Net.GameRunning = 1;
+        Net.ServerID = clara.Id();
+        Net.FullStateHeld = holds ? 1 : 0;
+        boris.queue.Refusals.Flush();
+        testing::internal::CaptureStderr();
+        DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_CannotGoOn, 1)), boris.loop,
+                           boris.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Net.ExitGame, holds ? TExitGame::None : TExitGame::ServerGone);
+        EXPECT_EQ(
+            log.find("message 21 (the game cannot go on) from clara refused: this peer holds a state") !=
+                std::string::npos,
+            holds)
+            << log;
+    }
+}
+
+// Clara's word that she leaves reaches Boris only, and she plays on. Boris
+// keeps her state hers: when Anna hands the game over, he computes the same
+// successor as everyone else, Clara, and answers her call.
+TEST_F(ServerRaces, AnExitToOnePeerChangesNobodysSuccessor) {
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
+    boris.loop.StartRun();
+    Net.FullStateHeld = 1;
+    clara.queue.SetAcceptedMessages(TNetCodeSet{});
+    DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_Exit, 1)), boris.loop, boris.lobby);
+    EXPECT_EQ(Game.mGos[3].Player, clara.Id());
+    DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), boris.loop, boris.lobby);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.ServerID, clara.Id());
+    testing::internal::CaptureStderr();
+    DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_SuccessorCall, 5)), boris.loop, boris.lobby);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_SurvivorAnswer, boris.Id()); }));
+}
+
+// The game's server takes a client's leaving and tells every other player of
+// a state, who give his states to the computer alike.
+TEST_F(ServerRaces, TheServerTellsEveryPlayerThatAClientLeft) {
+    PlayMode.GameMode = kServer;
+    anna.loop.StartRun();
+    boris.queue.SetAcceptedMessages(TNetCodeSet{});
+    clara.queue.SetAcceptedMessages(TNetCodeSet{});
+    DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_Exit, 1)), anna.loop, anna.lobby);
+    EXPECT_EQ(Game.mGos[3].Player, 0u);
+    EXPECT_EQ(anna.lobby.calls, std::vector<std::string>{"chat clara " + LangText(kPlayerLeftGame) + " 255"});
+    ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_PlayerLeft, anna.Id()); }));
+    EXPECT_FALSE(clara.queue.Holds(dx_Game_PlayerLeft));
+    // As Boris holds the game: Clara's state is hers until Anna's word.
+    Game.mGos[3].Player = clara.Id();
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
+    boris.queue.SetAcceptedMessages(AllMessageCodes);
+    EXPECT_EQ(Game.mGos[3].Player, 0u);
+    EXPECT_EQ(Game.mGos[2].Player, boris.Id());
+}
+
+// Dave, the successor, heard Boris say he leaves while Anna served and never
+// told the others; once Dave serves, he tells them.
+TEST_F(FourPeers, TheSuccessorTellsThePlayersWhoLeftItHeard) {
+    DaveGathers();
+    DispatchNetMessage(Item(boris.Id(), MakeValueMessage(dx_Game_Exit, 1)), dave.loop, dave.lobby);
+    EXPECT_EQ(Game.mGos[2].Player, boris.Id());
+    for (const NetPeer* survivor : {&boris, &clara})
+        DispatchNetMessage(Item(survivor->Id(), MakeSurvivorAnswer(Game.Year, false)), dave.loop, dave.lobby);
+    EXPECT_FALSE(dave.loop.ReportsAwaited());
+    EXPECT_EQ(Game.mGos[2].Player, 0u);
+    EXPECT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_PlayerLeft, dave.Id()); }));
 }
 
 }  // namespace

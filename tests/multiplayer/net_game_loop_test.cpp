@@ -483,21 +483,33 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
 }
 
 // Anna took the last year's result and her game ended; she is back in the
-// lobby. The server died while sending that result, and its successor, who
-// did not get it, calls her: she still answers, with the final result, so
-// that the successor ends the game as she did.
+// lobby. The server, Carl, died while sending that result, and his successor
+// Boris, who did not get it, calls her: she still answers, with the final
+// result, so that the successor ends the game as she did.
 TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
+    TPeerPlay carl(nullptr, service);
+    carl.SetGUID(test::kGameGuid);
+    carl.SetProviderName("TCP/IP");
+    carl.OpenSession(false, "loop", "carl");
+    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+    Game.mGos[4].Player = carl.LocalPlayer()->ID;
     Game.Year = YearCount - 1;
-    BeginClientRun({TTurnResult::Pass});
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = carl.LocalPlayer()->ID;
+    annaLoop.StartRun();
+    ResetUi();
+    ui.results = {TTurnResult::Pass};
+    Game.CurrentGos = 4;
+    SendFull(carl, sendUi);
+    Game.CurrentGos = 1;
     borisScript = [&](const NetQueueItem& item) {
-        if (NetMessageCode(item.Data) != dx_Game_EndOfTurn) return;
-        AsBoris([&] {
-            const GameState before = Game;
-            ++Game.Year;  // the last year, as the server computed it
-            Game.mGos[3].Peasants += 777;
-            SendFull(*boris, sendUi);
-            Game = before;
-        });
+        if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || item.SenderID != AnnaId()) return;
+        const GameState before = Game;
+        ++Game.Year;  // the last year, as the server computed it
+        Game.mGos[3].Peasants += 777;
+        Game.CurrentGos = 4;
+        SendFull(carl, sendUi);
+        Game = before;
     };
     RunLoop();
     ASSERT_EQ(Game.Year, YearCount);

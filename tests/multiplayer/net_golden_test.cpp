@@ -80,6 +80,7 @@ TEST_F(GoldenGame, EveryMessageKindKeepsItsBytes) {
     } cases[] = {
         {"value_turn_delay", [] { return MakeValueMessage(dx_Connect_TurnDelay, 10); }},
         {"value_end_of_turn", [] { return MakeValueMessage(dx_Game_EndOfTurn, 1); }},
+        {"value_player_left", [] { return MakeValueMessage(dx_Game_PlayerLeft, 3); }},
         {"chat", [] { return MakeChatMessage("\xCF\xF0\xE8\xE2\xE5\xF2, 5", 0x00C08040); }},
         {"map", [] { return MakeMapMessage(dx_Connect_SendMap, kStates, kSide, QuarterGrid()); }},
         {"info_for_waiting", [] { return MakeInfoForWaiting("Year : 7"); }},

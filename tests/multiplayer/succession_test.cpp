@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -379,6 +381,123 @@ TEST(Succession, APeerThatEndedGivesTheEndToItsSuccessor) {
     served.Start(1);
     served.End(6, true);
     EXPECT_TRUE(served.EndSettled(1));
+}
+
+// A call is the successor's by the rule only: the one this peer awaits, or the
+// heir of the server (or successor) it follows, should that one be gone; a
+// peer that serves or gathers takes no call.
+TEST(Succession, OnlyTheSuccessorByTheRuleCalls) {
+    struct Case {
+        const char* step;
+        uint32_t caller;
+        bool taken;
+    };
+    // Peer 2 follows server 1, whose heir is 4; once 1 is gone it awaits 4, whose heir is 3.
+    const auto following = [] {
+        auto s = std::make_unique<TSuccession>(kBound);
+        s->Start(1);
+        return s;
+    };
+    const auto awaiting = [&] {
+        auto s = following();
+        (void)s->ServerGone(2, 4, {3, 4}, 5, {});
+        return s;
+    };
+    const auto ended = [&] {
+        auto s = following();
+        s->End(6, false);
+        return s;
+    };
+    const auto endedServerGone = [&] {
+        auto s = ended();
+        (void)s->ServerGone(2, 4, {3, 4}, 6, {});
+        return s;
+    };
+    const struct {
+        std::function<std::unique_ptr<TSuccession>()> make;
+        uint32_t heir;
+        std::vector<Case> cases;
+    } steps[] = {
+        {following,
+         4,
+         {{"following: the heir", 4, true},
+          {"following: another", 3, false},
+          {"following: the server", 1, false},
+          {"following: itself", 2, false}}},
+        {awaiting,
+         3,
+         {{"awaiting: the successor", 4, true},
+          {"awaiting: its heir", 3, true},
+          {"awaiting: the dead server", 1, false}}},
+        {ended, 4, {{"ended: the heir", 4, true}, {"ended: another", 3, false}}},
+        {endedServerGone,
+         3,
+         {{"ended, server gone: the successor", 4, true}, {"ended, server gone: another", 5, false}}},
+    };
+    for (const auto& step : steps) {
+        const auto s = step.make();
+        for (const Case& c : step.cases)
+            EXPECT_EQ(s->CallerIsSuccessor(c.caller, step.heir, 2), c.taken) << c.step;
+    }
+    // The successor gathering, and the server, take no call.
+    TSuccession gathering(kBound);
+    gathering.Start(1);
+    (void)gathering.ServerGone(4, 4, {2, 3}, 5, {});
+    EXPECT_FALSE(gathering.CallerIsSuccessor(3, 3, 4));
+    TSuccession serving(kBound);
+    serving.Start(2);
+    EXPECT_FALSE(serving.CallerIsSuccessor(4, 4, 2));
+}
+
+// Calls repeated by the successor bring one answer, also from a peer whose
+// game ended, which answers with its whole final state.
+TEST(Succession, EachSuccessorIsAnsweredOnce) {
+    for (bool endedFirst : {false, true}) {
+        SCOPED_TRACE(endedFirst ? "ended" : "playing");
+        TSuccession s(kBound);
+        s.Start(1);
+        if (endedFirst) s.End(6, false);
+        (void)s.ServerGone(2, 4, {3, 4}, 6, {});
+        int answers = 0;
+        for (int call = 0; call < 20; ++call) answers += s.Called(4, 5, 6).answerTo == 4 ? 1 : 0;
+        EXPECT_EQ(answers, 1);
+    }
+}
+
+// The dead server computed one year: the successor takes a survivor's result
+// one year newer than the year it called with (any, when it held none), and
+// of two such results that differ, neither.
+TEST(Succession, ASurvivorsResultIsTakenOnlyOneYearOnAndWhenNoneDiffers) {
+    using TOffer = TSuccession::TOffer;
+    const auto gathering = [](uint8_t year) {
+        auto s = std::make_unique<TSuccession>(kBound);
+        s->Start(1);
+        (void)s->ServerGone(4, 4, {2, 3}, year, {});
+        return s;
+    };
+    const struct {
+        const char* what;
+        uint8_t calledWith;
+        std::vector<std::pair<uint8_t, uint64_t>> offers;  // year and digest
+        std::vector<TOffer> answers;
+    } cases[] = {
+        {"one year on", 5, {{6, 1}}, {TOffer::Take}},
+        {"the same year", 5, {{5, 1}}, {TOffer::OutsideTheYear}},
+        {"a year back", 5, {{4, 1}}, {TOffer::OutsideTheYear}},
+        {"two years on", 5, {{7, 1}}, {TOffer::OutsideTheYear}},
+        {"sixty years on", 5, {{65, 1}}, {TOffer::OutsideTheYear}},
+        {"the same result twice", 5, {{6, 1}, {6, 1}}, {TOffer::Take, TOffer::TakenAlready}},
+        {"two that differ", 5, {{6, 1}, {6, 2}}, {TOffer::Take, TOffer::UnlikeTheOneTaken}},
+        {"a forged year after the true one", 5, {{6, 1}, {9, 2}}, {TOffer::Take, TOffer::OutsideTheYear}},
+        {"none held: any year", 0, {{9, 1}}, {TOffer::Take}},
+        {"none held: two years", 0, {{9, 1}, {8, 1}}, {TOffer::Take, TOffer::UnlikeTheOneTaken}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = gathering(c.calledWith);
+        for (size_t i = 0; i < c.offers.size(); ++i)
+            EXPECT_EQ(s->OfferedResult(c.offers[i].first, c.offers[i].second), c.answers[i]) << i;
+    }
 }
 
 }  // namespace
