@@ -451,6 +451,7 @@ void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyU
     if (index < 0 && !kind->afterLeaving) return;
     TPeerPlayPlayer departed;
     departed.ID = item.SenderID;
+    departed.Name = "#" + std::to_string(item.SenderID);
     const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
     TNetDelivery d{item, sender, loop, peer, ui, peer.Players().Count()};
     TChecked<> taken = MayTake(*kind, d);

@@ -164,6 +164,28 @@ TEST_F(NetDispatch, FullSnapshotGoesToEveryOtherPlayerOfAState) {
     EXPECT_EQ(clara.queue.Count(), 0u);  // nothing went to Clara
 }
 
+// Of a player who has left the session, only the last full state of the game's
+// server is taken, naming him; his other messages and another's full state are dropped.
+TEST_F(NetDispatch, OnlyTheLastResultOfAServerThatLeftIsTaken) {
+    constexpr uint32_t kGone = 424242, kOther = 434343;
+    const TNetMessage full = MakeFullInf(kGone, 4), other = MakeFullInf(kOther, 4);
+    RunningGameIsAnother();
+    PlayMode.GameMode = kNetworkClient;
+    Net.GameRunning = 1;
+    Net.ServerID = kGone;
+    const std::string running = Tables();
+    for (const auto& [from, message] : {std::pair{kGone, MakeValueMessage(dx_Game_CloseAll, 1)},
+                                        std::pair{kOther, other}, std::pair{kGone, other}}) {
+        DispatchNetMessage(Item(from, message), anna.loop, anna.lobby);
+        EXPECT_EQ(Net.AcceptFullInf, 0);
+        EXPECT_EQ(Net.ExitGame, TExitGame::None);
+        EXPECT_TRUE(Tables() == running);
+    }
+    DispatchNetMessage(Item(kGone, full), anna.loop, anna.lobby);
+    EXPECT_EQ(Net.AcceptFullInf, 1);
+    EXPECT_EQ(Game.Year, 5);
+}
+
 TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsToThoseWithoutAState) {
     Game.mGos[2].Money = 2222;
     const TGosRec borisState = Game.mGos[2];
