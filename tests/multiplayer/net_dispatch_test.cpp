@@ -736,6 +736,33 @@ TEST_F(SurvivorResults, ForgedOnesAreRefusedTheHonestOneTaken) {
     EXPECT_EQ(Game.mGos[3].Player, clara.Id());
 }
 
+// Boris's answer may carry his own turn only; the gathering goes on.
+TEST_F(SurvivorResults, AnAnswerWithAnotherPlayersTurnIsRefused) {
+    for (uint8_t gos : {3, 4}) {
+        SCOPED_TRACE(gos);
+        Game.CurrentGos = gos;
+        const TNetMessage answer = MakeSurvivorAnswer(Game.Year, true);
+        Game.CurrentGos = 3;
+        clara.queue.Refusals.Flush();
+        const std::string noted = "message 19 (survivor's answer) from boris refused: state " +
+                                  std::to_string(gos) + " of another player";
+        ExpectRefused([&] { DispatchNetMessage(Item(boris.Id(), answer), clara.loop, clara.lobby); },
+                      noted.c_str());
+        EXPECT_TRUE(clara.loop.AwaitsAnswerOf(boris.Id()));
+    }
+}
+
+// The role is never given by a message: the server's full state naming
+// another player the server is refused.
+TEST_F(ServerRaces, TheServersFullStateNamingAnotherIsRefused) {
+    PlayMode.GameMode = kNetworkClient;
+    Net.ServerID = anna.Id();
+    clara.loop.StartRun();
+    ExpectRefused([&] { DispatchNetMessage(Item(anna.Id(), borisServes), clara.loop, clara.lobby); },
+                  "message 10 (full state) from anna refused: a full state naming another server");
+    EXPECT_EQ(Net.ServerID, anna.Id());
+}
+
 // Anna serves Boris, Clara and Dave (the highest id, the successor by the rule).
 class FourPeers : public ServerRaces {
 protected:
