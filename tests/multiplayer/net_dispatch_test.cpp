@@ -172,7 +172,7 @@ TEST_F(NetDispatch, OnlyTheLastResultOfAServerThatLeftIsTaken) {
     RunningGameIsAnother();
     PlayMode.GameMode = kNetworkClient;
     Net.GameRunning = 1;
-    Net.ServerID = kGone;
+    Net.GameServerID = kGone;
     const std::string running = Tables();
     for (const auto& [from, message] : {std::pair{kGone, MakeValueMessage(dx_Game_CloseAll, 1)},
                                         std::pair{kOther, other}, std::pair{kGone, other}}) {
@@ -649,7 +649,7 @@ protected:
         EXPECT_GT(clara.Id(), boris.Id());
         PlayMode.GameMode = kNetworkClient;
         PlayMode.TurnMinutes = 3;
-        Net.ServerID = anna.Id();
+        Net.GameServerID = anna.Id();
         clara.loop.StartRun();
         Net.FullStateHeld = 1;
         // Boris took the year Anna computed before she left.
@@ -756,11 +756,11 @@ TEST_F(SurvivorResults, AnAnswerWithAnotherPlayersTurnIsRefused) {
 // another player the server is refused.
 TEST_F(ServerRaces, TheServersFullStateNamingAnotherIsRefused) {
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     clara.loop.StartRun();
     ExpectRefused([&] { DispatchNetMessage(Item(anna.Id(), borisServes), clara.loop, clara.lobby); },
                   "message 10 (full state) from anna refused: a full state naming another server");
-    EXPECT_EQ(Net.ServerID, anna.Id());
+    EXPECT_EQ(Net.GameServerID, anna.Id());
 }
 
 // Anna serves Boris, Clara and Dave (the highest id, the successor by the rule).
@@ -776,7 +776,7 @@ protected:
         Game.mGos[4].PlayerName.Assign("dave");
         PlayMode.GameMode = kNetworkClient;
         PlayMode.TurnMinutes = 3;
-        Net.ServerID = anna.Id();
+        Net.GameServerID = anna.Id();
     }
     // Dave gathers once Anna handed the game over; what reaches Boris and Clara waits.
     void DaveGathers() {
@@ -841,7 +841,7 @@ TEST_F(FourPeers, OnlyTheSuccessorsCallIsAnsweredAndOnce) {
     for (bool ended : {false, true}) {
         SCOPED_TRACE(ended ? "Boris's game ended" : "Boris plays");
         Net = TNetGame{};
-        Net.ServerID = anna.Id();
+        Net.GameServerID = anna.Id();
         PlayMode.GameMode = kNetworkClient;
         boris.loop.StartRun();
         boris.queue.Refusals.Flush();
@@ -882,7 +882,7 @@ TEST_F(ServerRaces, NobodyHoldsAStateEndsOnlyASurvivorWithout) {
         PlayMode.GameMode = kNetworkClient;
         Net = TNetGame{};
         Net.GameRunning = 1;
-        Net.ServerID = clara.Id();
+        Net.GameServerID = clara.Id();
         Net.FullStateHeld = holds ? 1 : 0;
         boris.queue.Refusals.Flush();
         testing::internal::CaptureStderr();
@@ -903,7 +903,7 @@ TEST_F(ServerRaces, NobodyHoldsAStateEndsOnlyASurvivorWithout) {
 // successor as everyone else, Clara, and answers her call.
 TEST_F(ServerRaces, AnExitToOnePeerChangesNobodysSuccessor) {
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     boris.loop.StartRun();
     Net.FullStateHeld = 1;
     clara.queue.SetAcceptedMessages(TNetCodeSet{});
@@ -911,7 +911,7 @@ TEST_F(ServerRaces, AnExitToOnePeerChangesNobodysSuccessor) {
     EXPECT_EQ(Game.mGos[3].Player, clara.Id());
     DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), boris.loop, boris.lobby);
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(Net.ServerID, clara.Id());
+    EXPECT_EQ(Net.GameServerID, clara.Id());
     testing::internal::CaptureStderr();
     DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_SuccessorCall, 5)), boris.loop, boris.lobby);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -933,7 +933,7 @@ TEST_F(ServerRaces, TheServerTellsEveryPlayerThatAClientLeft) {
     // As Boris holds the game: Clara's state is hers until Anna's word.
     Game.mGos[3].Player = clara.Id();
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = anna.Id();
+    Net.GameServerID = anna.Id();
     boris.queue.SetAcceptedMessages(AllMessageCodes);
     EXPECT_EQ(Game.mGos[3].Player, 0u);
     EXPECT_EQ(Game.mGos[2].Player, boris.Id());

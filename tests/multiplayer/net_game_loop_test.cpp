@@ -495,7 +495,7 @@ TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
     Game.mGos[4].Player = carl.LocalPlayer()->ID;
     Game.Year = YearCount - 1;
     PlayMode.GameMode = kNetworkClient;
-    Net.ServerID = carl.LocalPlayer()->ID;
+    Net.GameServerID = carl.LocalPlayer()->ID;
     annaLoop.StartRun();
     ResetUi();
     ui.results = {TTurnResult::Pass};
