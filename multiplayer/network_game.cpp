@@ -6,6 +6,7 @@
 #include "game/seats.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_game.h"
+#include "multiplayer/net_senders.h"
 #include "platform/ansi_text.h"
 
 namespace kordalt {
@@ -39,7 +40,7 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
     peer_->MaxPlayers = kGameMaxPlayers;
     peer_->OnOpen = [this](TCustomPeerPlay&) { Opened(); };
     peer_->OnClose = [this](TCustomPeerPlay&) { Closed(); };
-    peer_->OnAddPlayer = [this](TCustomPeerPlay&, TPeerPlayPlayer& p) { session_.PlayerJoined(p); };
+    peer_->OnAddPlayer = [this](TCustomPeerPlay&, TPeerPlayPlayer& p) { PlayerJoined(p); };
     peer_->OnDeletePlayer = [this](TCustomPeerPlay&, TPeerPlayPlayer& p) { PlayerLeft(p); };
     peer_->OnSessionLost = [this](TCustomPeerPlay&) { SessionLost(); };
     peer_->OnMessage = [this](TCustomPeerPlay&, TPeerPlayPlayer& from, const void* data, int32_t size) {
@@ -74,6 +75,15 @@ void TNetworkGame::Opened() {
 void TNetworkGame::Closed() {
     queue_.ClearNetQueue();
     session_.SessionClosed();
+}
+
+// A newcomer during a game waits outside it: its server sends him the game's
+// map and news at once, so that he knows a game runs before its next year.
+void TNetworkGame::PlayerJoined(TPeerPlayPlayer& player) {
+    session_.PlayerJoined(player);
+    if (!Net.GameRunning || PlayMode.GameMode != kServer) return;
+    SendMap(*peer_);
+    SendInfoForWaiting(*peer_);
 }
 
 void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {

@@ -83,6 +83,7 @@ private:
 
     void Opened();
     void Closed();
+    void PlayerJoined(TPeerPlayPlayer& player);
     void PlayerLeft(TPeerPlayPlayer& player);
     void SessionLost();
     uint32_t OwnId() const;

@@ -294,6 +294,31 @@ TEST_F(WaitingPlayer, FollowsTheGamesServerWhenTheSessionsHostDies) {
     EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
 }
 
+// Anna serves the game Boris plays; Clara joins during it and gets its map
+// and news at once, not with its next year.
+TEST_F(NetworkGameObject, ANewcomerDuringAGameGetsItsMapAndNewsAtOnce) {
+    Open(true);
+    Game.mGos[1].Player = Anna().LocalPlayer()->ID;
+    Game.mGos[2].Player = BorisId();
+    Game.mGos[3].Player = Game.mGos[4].Player = 0;
+    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+    std::vector<uint32_t> got;
+    TNetQueue claraQueue([&](const NetQueueItem& item) { got.push_back(NetMessageCode(item.Data)); },
+                         nullptr);
+    claraQueue.SetAcceptedMessages(AllMessageCodes);
+    TPeerPlay clara(nullptr, service);
+    clara.OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer& from, const void* data, int32_t size) {
+        claraQueue.PeerPlayMessage(from.ID, data, size);
+    };
+    anna->RunGame([&] {
+        clara.SetGUID(test::kGameGuid);
+        clara.SetProviderName("TCP/IP");
+        clara.OpenSession(false, "object", "clara");
+        EXPECT_TRUE(test::WaitFor([&] { return got.size() >= 2; }));
+    });
+    EXPECT_EQ(got, (std::vector<uint32_t>{dx_Game_SendMapForWaiting, dx_Game_SendInfoForWaiting}));
+}
+
 // Having joined during the game, Anna knows nobody to follow; she waits until
 // a player is back in the lobby, then serves it.
 TEST_F(WaitingPlayer, ThatJoinedDuringTheGameWaitsUntilAPlayerIsBackInTheLobby) {
