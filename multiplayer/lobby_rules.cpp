@@ -38,6 +38,10 @@ void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
     if (heir == 0) stage_ = TStage::Lobby;
 }
 
+void TLobbyRules::Alone() {
+    if (stage_ == TStage::Waiting) stage_ = TStage::Lobby;
+}
+
 void TLobbyRules::GameNews() {
     if (stage_ != TStage::Lobby) return;
     gameServer_ = lobbyServer_;

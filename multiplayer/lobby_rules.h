@@ -44,6 +44,8 @@ public:
     // holds none of its states: the heir is unknown to it, and it waits until
     // a player is back in the lobby.
     void GameServerLeftTheGame(uint32_t heir);
+    // This peer is alone in the session: no game runs without it.
+    void Alone();
     // News of a running game for waiting players (messages 16, 17).
     void GameNews();
     // A lobby message of `from`: from the game's server (any player when it

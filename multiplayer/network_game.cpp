@@ -92,7 +92,12 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
     const uint32_t lobbySuccessor = LobbySuccessor(*peer_, player.ID);
     const uint32_t gameSuccessor = HeirOfServer(*peer_, player.ID);
-    Apply([&](TLobbyRules& r) { r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor); });
+    // The leaver is still in the list.
+    const bool alone = peer_->Players().Count() <= 2;
+    Apply([&](TLobbyRules& r) {
+        r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor);
+        if (alone) r.Alone();
+    });
 }
 
 void TNetworkGame::Apply(const std::function<void(TLobbyRules&)>& event) {

@@ -33,6 +33,9 @@ TEvent End(bool othersPlayOn, uint32_t gameServer) {
 TEvent HandedOver(uint32_t heir) {
     return [heir](TLobbyRules& r) { r.GameServerLeftTheGame(heir); };
 }
+TEvent Alone() {
+    return [](TLobbyRules& r) { r.Alone(); };
+}
 TEvent News() {
     return [](TLobbyRules& r) { r.GameNews(); };
 }
@@ -165,6 +168,12 @@ TEST(LobbyRules, WhoServesTheLobbyAndTheGameAndWhatThisPeerIs) {
          false},
         {"... until any player is back in the lobby",
          {Open(3), News(), Left(1, 3, 2), LobbyMessage(4)},
+         3,
+         3,
+         TStage::Lobby,
+         true},
+        {"... or until it is alone in the session",
+         {Open(3), News(), Left(1, 3, 2), Left(2, 3, 0), Alone()},
          3,
          3,
          TStage::Lobby,

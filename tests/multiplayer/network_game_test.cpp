@@ -328,6 +328,14 @@ TEST_F(WaitingPlayer, ThatJoinedDuringTheGameWaitsUntilAPlayerIsBackInTheLobby) 
     EXPECT_EQ(PlayMode.GameMode, kServer);
 }
 
+// ... or until the game's players have left the session.
+TEST_F(WaitingPlayer, ThatJoinedDuringTheGameServesTheLobbyLeftToHer) {
+    BorisDiesDuringTheGame(false);
+    clara.Close();
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+}
+
 // Clara, the last player of the game, leaves it: nobody plays on, and Anna
 // serves the lobby.
 TEST_F(WaitingPlayer, ServesTheLobbyWhenTheGamesLastPlayerLeavesIt) {
