@@ -114,6 +114,8 @@ void TSelectGos::FormActivate() {
     SetBarColour(Qt::white);
     StateName->hide();
     StateTerritory->hide();
+    // A refusal belongs to the choice it answered, not to the next.
+    Prompt->SetCaption(Qs(LangText(kSelectGosPrompt)));
     Prompt->show();
     MapPicture->show();
 }

@@ -120,11 +120,13 @@ TEST_F(StateChoice, StateInPlayIsRefused) {
     ClickState(4);
     EXPECT_TRUE(ConfirmShown());
     EXPECT_FALSE(PromptShown());
-    // A new activation forgets the refusals but keeps the refusal text.
+    // A new activation (the next human, the next game) forgets the refusals
+    // and asks again.
     ActivateWindow(SelectGos);
+    EXPECT_EQ(SelectGos->Prompt->Caption().toStdString(), "Выберите себе государство");
+    EXPECT_TRUE(PromptShown());
     ClickState(2);
     EXPECT_TRUE(ConfirmShown());
-    EXPECT_EQ(Shown(SelectGos->Prompt->Caption()), QString::fromUtf8("Извините\nэта территория уже выбрана"));
     SelectGos->hide();
 }
 
