@@ -273,27 +273,26 @@ static_assert(sizeof(GameState::mGos) == 17600);
 static_assert(sizeof(GameState::mKordalt) == 5025);
 static_assert(sizeof(GameState::YearStats) == 57600);
 
+// Only game/ changes the state and its map. Every other target sees `Game` and
+// `Map` through const views, and no name of the store or of a writable view is
+// declared there, so the compiler refuses a write; a target that must write
+// (game/ itself, the tests setting up a game) defines KORDALT_WRITES_GAME_STATE.
+namespace state_reader {
+extern const GameState& Game;
+// nullptr until the first map is generated or received.
+extern const TSquares* const& Map;
+}  // namespace state_reader
+#ifdef KORDALT_WRITES_GAME_STATE
 namespace state_store {
 extern GameState game;
-// The map, nullptr until the first map is generated or received. The map code
-// owns it (creates, replaces and frees it); it stays outside GameState so that
-// copies of the state never share it.
+// The map code owns it (creates, replaces and frees it); it stays outside
+// GameState so that copies of the state never share it.
 extern TSquares* map;
 }  // namespace state_store
-
-// Only game/ changes the state and its map. Every other target sees `Game` and
-// `Map` through const views, so the compiler refuses a write there; a target
-// that must write (game/ itself, the tests setting up a game) defines
-// KORDALT_WRITES_GAME_STATE.
 namespace state_writer {
 inline GameState& Game = state_store::game;
 inline TSquares*& Map = state_store::map;
 }  // namespace state_writer
-namespace state_reader {
-inline const GameState& Game = state_store::game;
-inline const TSquares* const& Map = const_cast<const TSquares* const&>(state_store::map);
-}  // namespace state_reader
-#ifdef KORDALT_WRITES_GAME_STATE
 using state_writer::Game;
 using state_writer::Map;
 #else

@@ -7,6 +7,7 @@
 namespace kordalt {
 
 TMesList Messages;
+constinit const TMesList& report_reader::Messages = kordalt::Messages;
 TMessageRec* CurMessage = nullptr;
 uint8_t BattleAttacker = 0;
 uint8_t BattleDefender = 0;

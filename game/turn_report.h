@@ -36,7 +36,8 @@ static_assert(offsetof(TMessageRec, Text) == 8);
 class TMesList {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    TMessageRec* operator[](int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    const TMessageRec* operator[](int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    TMessageRec* operator[](int index) { return items_.at(static_cast<size_t>(index)).get(); }
     // Appends a record (copied) and returns the stored one.
     TMessageRec* Add(const TMessageRec& rec);
     // Frees every record; CurMessage is reset when it pointed into the list.
@@ -46,9 +47,18 @@ private:
     std::vector<std::unique_ptr<TMessageRec>> items_;
 };
 
-// The turn report of the year, and the record most recently appended to it.
+// The turn report of the year. As the game state (game_state.h), only game/
+// writes it; elsewhere it is a const view.
+namespace report_reader {
+extern const TMesList& Messages;
+}  // namespace report_reader
+#ifdef KORDALT_WRITES_GAME_STATE
 extern TMesList Messages;
+// The record most recently appended to it.
 extern TMessageRec* CurMessage;
+#else
+using report_reader::Messages;
+#endif
 
 // Appends a record: `text` (cp1251) is cut to 255 characters, the padding and
 // the bytes after the text are 0.

@@ -273,7 +273,6 @@ void TMain::BattleListSelectCell(int, int row, bool&) {
     for (int i = unit.FirstIndex + 1; i <= unit.LastIndex && i < Messages.Count(); ++i) {
         const TMessageRec& m = *Messages[i];
         if (m.Gos != Game.CurrentGos || m.Kind != kBattleMessage) continue;
-        CurMessage = Messages[i];
         const std::string text = m.Text.Str();
         const int n = CountParEC(text, "~");
         if (n == 2) continue;

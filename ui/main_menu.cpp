@@ -175,7 +175,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     MusicList.clear();
     MusicOn = false;
     LoadMusicList();
-    Messages.Clear();
+    ClearYearReport();
 }
 
 TMainForm::~TMainForm() { StopMusic(); }
@@ -302,7 +302,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     MusicOn = false;
     StopMusic();
-    Messages.Clear();
+    ClearYearReport();
     event->accept();
     PictureList.reset();
     MusicList.clear();
