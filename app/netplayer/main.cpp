@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kordalt_netplayer: %s\n", error.c_str());
         return 2;
     }
+    if (options->help) {
+        std::fputs(kordalt::NetPlayerHelp().c_str(), stdout);
+        return 0;
+    }
     return kordalt::RunNetPlayer(*options);
 }

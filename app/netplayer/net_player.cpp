@@ -1,5 +1,6 @@
 #include "app/netplayer/net_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -155,7 +156,7 @@ public:
         ++yearsPlayed_;
         std::printf("year %d checksum %lld\n", int{Game.Year}, static_cast<long long>(SharedGameChecksum()));
         std::fflush(stdout);
-        if (!o_.chat.empty()) SendAllMessage(peer_, Cp(o_.chat), clBlack);
+        if (!o_.chat.empty()) SendAllMessage(peer_, o_.chat, clBlack);
         if (o_.turnSeconds > 0) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o_.turnSeconds);
             ui_.RunUntil(
@@ -351,77 +352,121 @@ private:
     std::string refused_;  // why the session refused this player
 };
 
+// How an option's value is read.
+enum class TValue {
+    Number,  // a decimal number in [min, max]
+    Text,    // program text, given in UTF-8: names and chat travel in cp1251
+    AsGiven  // an address, a URL or a file name
+};
+
+struct TOption {
+    const char* name;
+    const char* value;  // what the value is, in the help
+    const char* help;
+    TValue kind;
+    long min = 0, max = 0;
+    void (*take)(NetPlayerOptions& o, long number, std::string text);
+};
+
+// Every option, in the order the help lists them.
+const TOption kOptions[] = {
+    {"--create", "NAME", "create the session NAME and serve its game", TValue::Text, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) {
+         o.create = true;
+         o.session = std::move(v);
+     }},
+    {"--join", "NAME", "join the session NAME once its host answers", TValue::Text, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.session = std::move(v); }},
+    {"--player", "NAME", "this player's name in the session (required)", TValue::Text, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.player = std::move(v); }},
+    {"--bind", "ADDRESS", "the local address the session service uses", TValue::AsGiven, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.bind = std::move(v); }},
+    {"--port", "PORT", "the session service's port (default: its own)", TValue::Number, 1, 65535,
+     [](NetPlayerOptions& o, long n, std::string) { o.port = static_cast<uint16_t>(n); }},
+    {"--listing", "URL", "an Internet game, met through this listing server", TValue::AsGiven, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.listing = std::move(v); }},
+    {"--players", "N", "the server starts when N players are in (default 2)", TValue::Number, 1,
+     kGameMaxPlayers, [](NetPlayerOptions& o, long n, std::string) { o.players = static_cast<int>(n); }},
+    {"--states", "N", "states of the server's new map (default 4)", TValue::Number, 2, MaxGos,
+     [](NetPlayerOptions& o, long n, std::string) { o.states = static_cast<int>(n); }},
+    {"--side", "N", "side of the server's new map in squares (default 50)", TValue::Number, 50, 100,
+     [](NetPlayerOptions& o, long n, std::string) { o.side = static_cast<int>(n); }},
+    {"--load", "FILE", "the server plays this saved network game", TValue::AsGiven, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.load = std::move(v); }},
+    {"--years", "N", "plays N turns, then leaves (default: to the end)", TValue::Number, 1, YearCount,
+     [](NetPlayerOptions& o, long n, std::string) { o.years = static_cast<int>(n); }},
+    {"--seed", "N", "seed of the random numbers (default: the clock)", TValue::Number, 0, 2147483647,
+     [](NetPlayerOptions& o, long n, std::string) {
+         o.seed = static_cast<uint64_t>(n);
+         o.seedSet = true;
+     }},
+    {"--turn-seconds", "N", "each turn lasts N seconds (default 0)", TValue::Number, 0, 600,
+     [](NetPlayerOptions& o, long n, std::string) { o.turnSeconds = static_cast<int>(n); }},
+    {"--chat", "TEXT", "says TEXT to all at the start of each turn", TValue::Text, 0, 0,
+     [](NetPlayerOptions& o, long, std::string v) { o.chat = std::move(v); }},
+    {"--die-year", "YEAR", "as server, dies (SIGKILL) having sent the result of YEAR", TValue::Number, 2,
+     YearCount, [](NetPlayerOptions& o, long n, std::string) { o.dieYear = static_cast<int>(n); }},
+    {"--die-after", "N", "as server, dies once that result went to N players", TValue::Number, 0,
+     kGameMaxPlayers, [](NetPlayerOptions& o, long n, std::string) { o.dieAfter = static_cast<int>(n); }},
+};
+
+constexpr const char* kHelpOption = "--help";
+
 }  // namespace
+
+std::string NetPlayerHelp() {
+    std::string help =
+        "usage: kordalt_netplayer (--create NAME | --join NAME) --player NAME [OPTION VALUE]...\n"
+        "One automatic player of a network game, in the current folder as its program folder;\n"
+        "it prints \"year Y checksum C\" at each of its turns. Names and texts are given in UTF-8.\n";
+    const auto line = [&help](std::string option, const std::string& what) {
+        option.resize(std::max<size_t>(option.size() + 1, 22), ' ');
+        help += "  " + option + what + "\n";
+    };
+    for (const TOption& option : kOptions) {
+        std::string what = option.help;
+        if (option.kind == TValue::Number)
+            what += "; " + std::to_string(option.min) + ".." + std::to_string(option.max);
+        line(std::string(option.name) + " " + option.value, what);
+    }
+    line(kHelpOption, "shows this help and ends");
+    return help;
+}
 
 std::optional<NetPlayerOptions> ParseNetPlayerOptions(const std::vector<std::string>& args,
                                                       std::string& error) {
     NetPlayerOptions o;
-    bool created = false, joined = false;
+    if (std::find(args.begin(), args.end(), kHelpOption) != args.end()) {
+        o.help = true;
+        return o;
+    }
+    int sessions = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                         [&name](const TOption& row) { return name == row.name; });
+        if (option == std::end(kOptions)) {
+            error = "unknown option " + name + " (see --help)";
+            return std::nullopt;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value of " + name;
             return std::nullopt;
         }
         const std::string& value = args[++i];
         long n = 0;
-        auto number = [&](long min, long max) {
-            if (ReadNumber(value, min, max, n)) return true;
+        if (option->kind == TValue::Number && !ReadNumber(value, option->min, option->max, n)) {
             error = "bad value of " + name + ": " + value;
-            return false;
-        };
-        if (name == "--create" || name == "--join") {
-            (name == "--create" ? created : joined) = true;
-            o.session = value;
-        } else if (name == "--bind") {
-            o.bind = value;
-        } else if (name == "--player") {
-            o.player = value;
-        } else if (name == "--listing") {
-            o.listing = value;
-        } else if (name == "--port") {
-            if (!number(1, 65535)) return std::nullopt;
-            o.port = static_cast<uint16_t>(n);
-        } else if (name == "--players") {
-            if (!number(1, kGameMaxPlayers)) return std::nullopt;
-            o.players = static_cast<int>(n);
-        } else if (name == "--states") {
-            if (!number(2, MaxGos)) return std::nullopt;
-            o.states = static_cast<int>(n);
-        } else if (name == "--side") {
-            if (!number(50, 100)) return std::nullopt;
-            o.side = static_cast<int>(n);
-        } else if (name == "--years") {
-            if (!number(1, YearCount)) return std::nullopt;
-            o.years = static_cast<int>(n);
-        } else if (name == "--seed") {
-            if (!number(0, 2147483647)) return std::nullopt;
-            o.seed = static_cast<uint64_t>(n);
-            o.seedSet = true;
-        } else if (name == "--die-year") {
-            if (!number(2, YearCount)) return std::nullopt;
-            o.dieYear = static_cast<int>(n);
-        } else if (name == "--die-after") {
-            if (!number(0, kGameMaxPlayers)) return std::nullopt;
-            o.dieAfter = static_cast<int>(n);
-        } else if (name == "--load") {
-            o.load = value;
-        } else if (name == "--chat") {
-            o.chat = value;
-        } else if (name == "--turn-seconds") {
-            if (!number(0, 600)) return std::nullopt;
-            o.turnSeconds = static_cast<int>(n);
-        } else {
-            error = "unknown option " + name;
             return std::nullopt;
         }
+        option->take(o, n, option->kind == TValue::Text ? Utf8ToCp1251(value) : value);
+        if (name == "--create" || name == "--join") ++sessions;
     }
-    if (created == joined)
+    if (sessions != 1)
         error = "give one of --create NAME and --join NAME";
     else if (o.player.empty())
         error = "give --player NAME";
     if (!error.empty()) return std::nullopt;
-    o.create = created;
     return o;
 }
 

@@ -11,7 +11,9 @@
 namespace kordalt {
 
 struct NetPlayerOptions {
+    bool help = false;  // only the help is wanted
     bool create = false;
+    // Names and the chat line are program text (cp1251), the rest as given.
     std::string session;
     std::string bind;
     uint16_t port = 0;  // 0: the service's port
@@ -35,9 +37,13 @@ struct NetPlayerOptions {
     std::string chat;
 };
 
-// The options, or nullopt with `error` set.
+// The options, or nullopt with `error` set. The program's arguments are
+// UTF-8; names and texts become program text.
 std::optional<NetPlayerOptions> ParseNetPlayerOptions(const std::vector<std::string>& args,
                                                       std::string& error);
+
+// What --help prints: one line for each option.
+std::string NetPlayerHelp();
 
 // Plays one game; the exit status (0: the game ended or the years were played).
 // A failure writes a one-line reason to stderr.

@@ -24,6 +24,7 @@
 #include "game/saved_game.h"
 #include "game/squares.h"
 #include "game/turn_report.h"
+#include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
 #include "support/game_reset.h"
@@ -38,6 +39,7 @@ using namespace std::chrono_literals;
 constexpr auto kKeepAlive = 3s;
 constexpr auto kGameLimit = 50s;
 constexpr int kLastYear = 8;
+constexpr int kChatYears = 3;
 
 struct GameSetup {
     std::string name;
@@ -55,7 +57,10 @@ struct GameSetup {
     std::string listing{};        // an Internet game through this listing server
     std::string load{};           // the server plays this saved network game
     bool chat = false;            // each player says a line every year, and logs the chat
+    bool cyrillic = false;        // the session and players have Russian names; clients join in capitals
 };
+
+const char* const kRussianNames[] = {"Емеля", "Василиса", "Ярослав", "Марья"};
 
 std::ostream& operator<<(std::ostream& os, const GameSetup& s) { return os << s.name; }
 
@@ -69,10 +74,13 @@ protected:
     void Start(const GameSetup& s) {
         const int admitted = s.twin >= 0 ? s.players - 1 : s.players;
         for (int i = 0; i < s.players; ++i) {
-            const std::string name = i == 0 ? "server" : "client" + std::to_string(i);
+            const std::string name = s.cyrillic ? kRussianNames[i]
+                                     : i == 0   ? "server"
+                                                : "client" + std::to_string(i);
             const int address = i == s.twin ? i + 1 : i + 2;
+            const std::string session = !s.cyrillic ? "e2e" : i == 0 ? "Дуэль" : "ДУЭЛЬ";
             std::vector<std::string> args = {i == 0 ? "--create" : "--join",
-                                             "e2e",
+                                             session,
                                              "--player",
                                              name,
                                              "--bind",
@@ -183,6 +191,30 @@ protected:
     }
 
     std::string Report() const { return Describe(players); }
+
+    // Each player's chat log holds, in program text, the line every player
+    // said in each of its kChatYears turns.
+    void ExpectEveryLineInEveryLog() {
+        std::map<std::string, int> everyLine;
+        for (auto& p : players) {
+            EXPECT_EQ(p->ExitStatus(), 0) << Report();
+            everyLine[p->Name()] = kChatYears;
+        }
+        const std::regex stamped(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d <([^>]*)> (.*)\r)");
+        for (size_t i = 0; i < players.size(); ++i) {
+            SCOPED_TRACE(players[i]->Name());
+            std::istringstream log(ReadFile(dir.Path("p" + std::to_string(i)) + "/chat.txt"));
+            std::map<std::string, int> said;
+            std::string line;
+            while (std::getline(log, line)) {
+                std::smatch m;
+                ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
+                const std::string name = Cp1251ToUtf8(m[1].str());
+                if (m[2] == Cp(ChatText(name))) ++said[name];
+            }
+            EXPECT_EQ(said, everyLine);
+        }
+    }
 
     ScratchDir dir;
     std::vector<std::unique_ptr<PlayerProcess>> players;
@@ -300,23 +332,21 @@ TEST_F(NetGames, TheSuccessorOfAHandOverDies) {
 // Every player says a line at the start of each of his turns, with the chat
 // log on: each player's log holds every line said, stamped, whole and in order.
 TEST_F(NetGames, EveryPlayersChatLogHoldsEveryLineSaid) {
-    constexpr int kYears = 3;
-    Play({.name = "chat", .players = 3, .years = kYears, .serverYears = kYears, .chat = true});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i]->ExitStatus(), 0) << Report();
-    const std::regex stamped(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d <([^>]*)> (.*)\r)");
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(players[i]->Name());
-        std::istringstream log(ReadFile(dir.Path("p" + std::to_string(i)) + "/chat.txt"));
-        std::map<std::string, int> said;
-        std::string line;
-        while (std::getline(log, line)) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
-            if (m[2] == Cp(ChatText(m[1]))) ++said[m[1]];
-        }
-        EXPECT_EQ(said,
-                  (std::map<std::string, int>{{"server", kYears}, {"client1", kYears}, {"client2", kYears}}));
-    }
+    Play({.name = "chat", .players = 3, .years = kChatYears, .serverYears = kChatYears, .chat = true});
+    ExpectEveryLineInEveryLog();
+}
+
+// Players with Russian names, in a session with a Russian name that the
+// clients give in capitals, meet and speak as the program's players do: the
+// names and lines travel as program text (cp1251).
+TEST_F(NetGames, RussianNamesTravelAsProgramText) {
+    Play({.name = "russian",
+          .players = 3,
+          .years = kChatYears,
+          .serverYears = kChatYears,
+          .chat = true,
+          .cyrillic = true});
+    ExpectEveryLineInEveryLog();
 }
 
 // A new network game of ten states dated `year`, saved by its server, the first
