@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "game/texts.h"
+#include "ui/screens.h"
 #include "ui/ui_support.h"
 
 namespace kordalt {
@@ -20,7 +21,8 @@ constexpr int kHelpWidth = 560;
 constexpr int kHelpHeight = 480;
 
 // The help window, made on first use. It hangs below the innermost open window,
-// so a modal dialog does not block it.
+// so a modal dialog does not block it. As tall as the full-screen windows, it
+// has no border where they have none: a title bar would stand above the screen.
 QTextBrowser* OpenHelpWindow() {
     QWidget* owner = TopWindow();
     if (!helpWindow) {
@@ -28,6 +30,7 @@ QTextBrowser* OpenHelpWindow() {
         helpWindow->setObjectName("HelpWindow");
         helpWindow->setAttribute(Qt::WA_DeleteOnClose);
         helpWindow->resize(kHelpWidth, kHelpHeight);
+        DropBorderOnSmallScreen(*helpWindow);
         auto* browser = new QTextBrowser(helpWindow);
         browser->setObjectName("HelpBrowser");
         browser->setOpenExternalLinks(false);
@@ -41,7 +44,7 @@ QTextBrowser* OpenHelpWindow() {
         layout->addWidget(browser);
         layout->addWidget(close, 0, Qt::AlignHCenter);
     } else if (owner && owner != helpWindow && helpWindow->parentWidget() != owner) {
-        helpWindow->setParent(owner, Qt::Window);
+        helpWindow->setParent(owner, helpWindow->windowFlags());
     }
     return HelpBrowser();
 }

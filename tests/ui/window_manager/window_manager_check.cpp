@@ -6,9 +6,10 @@
 // stood and every button lies inside the screen; the save and settings dialogs
 // open at one place each time, over the main game screen. Escape on the first exit
 // question goes through the X server as a player types it (xdotool), to the
-// window with the keyboard focus, and answers No. On a screen of 640 x 480 the
-// full-screen windows have no border and lie wholly on it, the lobby and the
-// waiting window too.
+// window with the keyboard focus, and answers No; the help opens and Escape
+// closes it. Every window shown lies on the screen with its frame. On a screen of 640 x 480 the
+// full-screen windows and the help have no border and lie wholly on it, the
+// lobby and the waiting window too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,12 +19,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
@@ -48,6 +51,7 @@
 #include "ui/connect.h"
 #include "ui/fake_music_player.h"
 #include "ui/graph.h"
+#include "ui/help_window.h"
 #include "ui/main_borders_page.h"
 #include "ui/main_economy_page.h"
 #include "ui/main_menu.h"
@@ -89,6 +93,15 @@ void CheckWhollyOnTheScreen(QWidget& window, const std::string& where) {
     EXPECT_TRUE(desktop.contains(window.frameGeometry())) << where << " lies off the screen";
 }
 
+// Every window shown lies on the screen with its frame, title bar included
+// (the window manager framed it before it was shown).
+void CheckFrameOnTheScreen(QWidget& window, const std::string& where) {
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(desktop.contains(frame)) << where << " lies off the screen: its frame is at " << frame.x()
+                                         << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
 class WindowManagerCheck : public ::testing::Test {
 protected:
     WindowManagerCheck() {
@@ -116,19 +129,47 @@ protected:
         EXPECT_TRUE(done) << "the game did not end in time";
         EXPECT_TRUE(exitDeclined) << "Escape on the exit question did not let the game go on";
         EXPECT_EQ(dialogsChecked, 2 * kTurnsWithDialogs) << "the save and settings dialogs did not all show";
+        EXPECT_EQ(helpChecked, 1) << "the help did not show";
     }
 
-    // Keys through the X server, to the window that has the keyboard focus;
-    // true when they close `window` in time.
-    bool KeysClose(const char* keys, QWidget& window) {
-        busy = true;
+    // Keys through the X server, to the window that has the keyboard focus.
+    static void Keys(const char* keys) {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
         EXPECT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000)) << keys;
         EXPECT_EQ(xdotool.exitCode(), 0) << keys;
-        const bool closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+    }
+
+    // True when `keys` close `window` (or delete it) in time.
+    bool KeysClose(const char* keys, QWidget& window) {
+        busy = true;
+        const QPointer<QWidget> watched = &window;
+        Keys(keys);
+        const bool closed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 5000);
         busy = false;
         return closed;
+    }
+
+    // The help button of the main game screen opens the help over it, wholly
+    // on the screen with its frame; Escape closes it.
+    void CheckHelp() {
+        ++helpChecked;
+        busy = true;
+        QTest::mouseClick(Main->HelpButton, Qt::LeftButton);
+        QWidget* help = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                help = HelpBrowser() ? HelpBrowser()->window() : nullptr;
+                return help && help->windowHandle() && help->windowHandle()->isExposed();
+            },
+            5000);
+        busy = false;
+        ASSERT_TRUE(shown) << "the help did not open";
+        CheckFrameOnTheScreen(*help, "help");
+        CheckWhollyOnTheScreen(*help, "help");
+        QPointer<QWidget> open = help;
+        EXPECT_TRUE(KeysClose("Escape", *help)) << "Escape did not close the help";
+        if (open) open->close();
     }
 
     // The window the player acts in now.
@@ -166,8 +207,10 @@ protected:
         ++screenChanges;
         const QRect desktop = QGuiApplication::primaryScreen()->geometry();
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || !kFullScreen.contains(window->objectName())) continue;
+            if (!window->isVisible()) continue;
             const std::string where = screen.toStdString() + ": " + window->objectName().toStdString();
+            CheckFrameOnTheScreen(*window, where);
+            if (!kFullScreen.contains(window->objectName())) continue;
             const QPoint place = ClientPlace(*window);
             if (!home) home = place;  // (0, 0) on a screen the windows fill
             EXPECT_EQ(place, *home) << where << " moved";
@@ -249,6 +292,10 @@ protected:
             return;
         }
         exitDeclined = true;
+        if (helpChecked == 0) {
+            CheckHelp();
+            return;
+        }
         if (turns < kTurnsWithDialogs && dialogsThisTurn < 2) {
             // From a timer: the dialogs are modal and the driver keeps ticking under them.
             if (dialogsThisTurn++ == 0)
@@ -312,7 +359,7 @@ protected:
     std::set<int> pagesSeen;  // this turn
     std::optional<QPoint> home;
     std::map<std::string, QPoint> dialogPlaces;
-    int screenChanges = 0, turns = 0, idleTicks = 0, dialogsThisTurn = 0, dialogsChecked = 0;
+    int screenChanges = 0, turns = 0, idleTicks = 0, dialogsThisTurn = 0, dialogsChecked = 0, helpChecked = 0;
     bool busy = false, done = false, played = false, fameSeen = false, chartsSeen = false;
     bool exitEscaped = false, exitDeclined = false;
 };
@@ -350,6 +397,7 @@ TEST_F(WindowManagerCheck, NetworkWindowsStandWhereTheMenuStood) {
         showAndWait(*window);
         EXPECT_EQ(ClientPlace(*window), home) << where;
         CheckWhollyOnTheScreen(*window, where);
+        CheckFrameOnTheScreen(*window, where);
         window->hide();
         MainForm->show();
     }

@@ -481,14 +481,16 @@ void CheckAndDraw(const std::vector<TWindowCase>& cases, const QString& suffix =
 
 TEST_F(WindowsCheck, EveryCaptionFitsAndStandsOut) { CheckAndDraw(Cases()); }
 
-// On a screen of exactly 640 x 480 the full-screen windows have no border and
-// lie wholly on the screen: the main game screen with its status bar, the
-// lobby with its chat input and ready switch, the waiting window.
+// On a screen of exactly 640 x 480 the windows as tall as the screen have no
+// border and lie wholly on the screen: the main game screen with its status
+// bar, the lobby with its chat input and ready switch, the waiting window, the
+// help (a title bar would stand above the screen).
 TEST_F(WindowsCheck, FullScreenWindowsLoseTheirBorderOnASmallScreen) {
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();
     if (desktop.size() != QSize(640, 480)) GTEST_SKIP() << "a larger screen keeps the borders";
-    const QStringList borderless = {"MainForm", "Start",   "SelectPlayer", "SelectGos",   "SelectMan", "Main",
-                                    "Proc",     "Connect", "MultiPlayer",  "RecordTable", "Graph"};
+    const QStringList borderless = {"MainForm",    "Start",       "SelectPlayer", "SelectGos",
+                                    "SelectMan",   "Main",        "Proc",         "Connect",
+                                    "MultiPlayer", "RecordTable", "Graph",        "HelpWindow"};
     QStringList checked;
     for (const TWindowCase& c : Cases()) {
         QWidget* window = c.open();
