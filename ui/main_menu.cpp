@@ -163,6 +163,7 @@ void BeginLocalGame() {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     setObjectName("MainForm");
+    setWindowFlags(Qt::Window | kFixedSizeFrame);
     setFixedSize(kFormWidth, kFormHeight);
     BuildControls();
     InstallHelpKey(this, kMenuHelpTopic);

@@ -100,8 +100,7 @@ QString TStatusBar::PanelText(int index) const { return Panel(index)->text(); }
 TMain::TMain(QWidget* parent) : QDialog(parent) {
     setObjectName("Main");
     setFixedSize(640, 480);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | kFixedSizeFrame);
     FormCreate();
 }
 

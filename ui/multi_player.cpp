@@ -62,7 +62,7 @@ private:
 TMultiPlayer::TMultiPlayer(QWidget* parent) : QDialog(parent) {
     setObjectName("MultiPlayer");
     setFixedSize(640, 480);
-    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Window | kFixedSizeFrame);
     Notebook = new QStackedWidget(this);
     Notebook->setGeometry(0, 0, 640, 480);
     auto* client = new QWidget;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +29,12 @@ void AlignScreens(QWidget* Form);
 void AlignScreensKeep(QWidget* Form);
 // Hides the marked window, if any, and clears the mark.
 void HidePreviousScreen();
+
+// The frame of a window of fixed size: title, system menu, minimise and
+// close buttons, and no maximise button.
+inline constexpr Qt::WindowFlags kFixedSizeFrame = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                   Qt::WindowCloseButtonHint;
 
 // On a screen of exactly 640 x 480 a full-screen window has no border: its
 // decorations are dropped with it, since Qt keeps a border for a customised

@@ -7,7 +7,8 @@
 // open at one place each time, over the main game screen. Escape on the first exit
 // question goes through the X server as a player types it (xdotool), to the
 // window with the keyboard focus, and answers No; the help opens and Escape
-// closes it. Every window shown lies on the screen with its frame. On a screen of 640 x 480 the
+// closes it. Every window shown lies on the screen with its frame, and one of
+// fixed size asks for no maximise button. On a screen of 640 x 480 the
 // full-screen windows and the help have no border and lie wholly on it, the
 // lobby and the waiting window too.
 #include <gtest/gtest.h>
@@ -100,6 +101,31 @@ void CheckFrameOnTheScreen(QWidget& window, const std::string& where) {
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(desktop.contains(frame)) << where << " lies off the screen: its frame is at " << frame.x()
                                          << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+// A window of fixed size asks the window manager for no maximise button or
+// function: its Motif hints, as the X server holds them, name none.
+void CheckAsksForNoMaximise(QWidget& window, const std::string& where) {
+    if (window.minimumSize() != window.maximumSize()) return;
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_MOTIF_WM_HINTS")});
+    ASSERT_TRUE(xprop.waitForFinished(5000)) << where;
+    // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2e, 0x3e, 0x0, 0x0": flags, functions, decorations.
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    ASSERT_GE(values.size(), 3) << where << " has no Motif hints: " << out.toStdString();
+    const auto value = [&](int i) { return values[i].trimmed().toULong(nullptr, 16); };
+    constexpr unsigned long kFunctions = 1, kDecorations = 2, kAll = 1, kMaximiseFunction = 0x10,
+                            kMaximiseDecoration = 0x40;
+    if (value(0) & kFunctions) {
+        EXPECT_EQ(value(1) & (kAll | kMaximiseFunction), 0u)
+            << where << " asks to be maximised: " << out.toStdString();
+    }
+    if (value(0) & kDecorations) {
+        EXPECT_EQ(value(2) & (kAll | kMaximiseDecoration), 0u)
+            << where << " asks for a maximise button: " << out.toStdString();
+    }
 }
 
 class WindowManagerCheck : public ::testing::Test {
@@ -210,6 +236,7 @@ protected:
             if (!window->isVisible()) continue;
             const std::string where = screen.toStdString() + ": " + window->objectName().toStdString();
             CheckFrameOnTheScreen(*window, where);
+            CheckAsksForNoMaximise(*window, where);
             if (!kFullScreen.contains(window->objectName())) continue;
             const QPoint place = ClientPlace(*window);
             if (!home) home = place;  // (0, 0) on a screen the windows fill
@@ -398,6 +425,7 @@ TEST_F(WindowManagerCheck, NetworkWindowsStandWhereTheMenuStood) {
         EXPECT_EQ(ClientPlace(*window), home) << where;
         CheckWhollyOnTheScreen(*window, where);
         CheckFrameOnTheScreen(*window, where);
+        CheckAsksForNoMaximise(*window, where);
         window->hide();
         MainForm->show();
     }
