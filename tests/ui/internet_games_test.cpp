@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "controls/draw_grid.h"
 #include "controls/speed_button.h"
 #include "internet_fixture.h"
+#include "platform/http_client.h"
 
 namespace kordalt {
 namespace {
@@ -377,28 +379,42 @@ TEST_F(InternetGamesTest, ClicksThatAskTheServerCanBeCancelledWhileItHoldsTheAns
         {"join", [&] { w.ButJoinClick(); }},
         {"the game's players", [] { InternetGameInfo->ButUpdateClick(); }},
     };
-    for (const auto& [what, click] : clicks) {
-        const int asked = held.Requests;
-        bool hourglass = false, cancelled = false;
-        // Runs only while the window's thread is free during the click.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (held.Requests == asked || !box) return;
-            hourglass =
-                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            box->cancel();
-            cancelled = true;
+    // The player's two ways to cancel the box.
+    const std::pair<const char*, std::function<void(QProgressDialog&)>> cancels[] = {
+        {"its button", [](QProgressDialog& box) { box.findChild<QPushButton*>()->click(); }},
+        {"Escape", [](QProgressDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+    };
+    // Without the cancel, the held exchange would end only at its step limit.
+    const qint64 stepLimitMs = HttpPostOptions().StepTimeoutMs;
+    for (const auto& [way, cancel] : cancels) {
+        for (const auto& [what, click] : clicks) {
+            SCOPED_TRACE(std::string(what) + ", cancelled by " + way);
+            const int asked = held.Requests;
+            bool hourglass = false, cancelled = false;
+            // Runs only while the window's thread is free during the click.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                if (held.Requests == asked || !box) return;
+                watch.stop();
+                hourglass = QApplication::overrideCursor() &&
+                            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                cancel(*box);
+                cancelled = true;
+            });
+            watch.start(10);
+            QElapsedTimer clock;
+            clock.start();
+            click();
+            const qint64 took = clock.elapsed();
             watch.stop();
-        });
-        watch.start(10);
-        click();
-        watch.stop();
-        EXPECT_TRUE(cancelled) << what;
-        EXPECT_TRUE(hourglass) << what;
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << what;
-        for (const QString& shown : TakeMessages()) EXPECT_FALSE(shown.contains(U("Ошибка"))) << what;
-        EXPECT_TRUE(w.isVisible()) << what;
+            EXPECT_TRUE(cancelled);
+            EXPECT_LT(took, stepLimitMs) << "the click waited for the held exchange";
+            EXPECT_TRUE(hourglass);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            for (const QString& shown : TakeMessages()) EXPECT_FALSE(shown.contains(U("Ошибка")));
+            EXPECT_TRUE(w.isVisible());
+        }
     }
 }
 
