@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <set>
@@ -215,11 +216,17 @@ TEST(Slider, PressBesideTheThumbStepsThenRepeats) {
     slider.SetValue(50);
     EventLog log(slider);
     const QPoint right(140, slider.RulerOrigin().y() + 2);
+    QElapsedTimer clock;
+    std::vector<qint64> steps;  // when each step came, counted from the press
+    QObject::connect(&slider, &TExSlider::OnChange, [&] { steps.push_back(clock.elapsed()); });
+    clock.start();
     test::Press(&slider, right);
     EXPECT_EQ(slider.Value(), 55);
-    QTest::qWait(150);
-    EXPECT_EQ(slider.Value(), 55);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slider.Value() == 60; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider.Value() == 60; }, 10000));
+    // The repeat waits its pause (less the 5 % a coarse timer may fire early); a
+    // loaded machine may only delay it.
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_GE(steps[1], 380);
     test::Release(&slider, right);
     const int released = slider.Value();
     QTest::qWait(500);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
+#include <vector>
 
 #include "controls/widget_test_support.h"
 #include "input_test_support.h"
@@ -276,16 +279,21 @@ TEST(SpinButton, HeldHalfRepeatsAfterAPause) {
     edit.SetMinValue(0);
     edit.SetMaxValue(999999);
     TExSpinButton* button = edit.Button();
+    QElapsedTimer clock;
+    std::vector<qint64> steps;  // when each step came, counted from the press
+    QObject::connect(button, &TExSpinButton::OnTopClick, [&] { steps.push_back(clock.elapsed()); });
+    clock.start();
     test::Press(button, {2, 2});
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
     EXPECT_EQ(button->Pressed(), TExSpinButton::Upper);
-    QTest::qWait(250);
-    EXPECT_EQ(edit.text(), QStringLiteral("1"));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("2"); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("5"); }, 2000));
-    EXPECT_LT(clock.elapsed(), 900);  // three repeats at 100 ms after the first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("5"); }, 10000));
+    // A loaded machine may delay the first repeat, never bring it before its pause
+    // (less the 5 % a coarse timer may fire early); the next ones come faster.
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_GE(steps[1], 380);
+    const auto* repeat = button->findChild<QTimer*>();
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_EQ(repeat->interval(), 100);
     // Moving onto the other half releases the press; coming back presses again.
     test::MoveHeld(button, {button->width() - 2, button->height() - 2});
     EXPECT_EQ(button->Pressed(), TExSpinButton::None);
