@@ -22,6 +22,10 @@ using namespace std::chrono_literals;
 
 inline const GUID kApp = {0x00000000, 0x0000, 0x0000, {0x00, 0x00, 0x12, 0x30, 0x00, 0x00, 0x00, 0x00}};
 constexpr uint32_t kSessionFlags = DPSESSION_MIGRATEHOST | DPSESSION_KEEPALIVE;
+// The shortest keep-alive time of the tests that wait it out: a peer whose I/O
+// thread stands still for three quarters of it thinks itself frozen, and a loaded
+// two-core machine may hold a thread back for a good part of a second.
+constexpr auto kShortKeepAlive = 2000ms;
 
 // An auto-reset signal. Once held, the next Set stops the thread that sets it
 // (the service's I/O thread, with the service's lock) until Release: as if the

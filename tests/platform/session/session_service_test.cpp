@@ -378,7 +378,7 @@ TEST(SessionService, AHostLeavingWhileAGuestsLinkDiesEndsItsLeave) {
 }
 
 TEST(SessionService, ASilentPeerIsDroppedAfterTheKeepAliveTimeButAnIdleOneIsNot) {
-    constexpr auto kKeepAlive = 300ms;
+    constexpr auto kKeepAlive = kShortKeepAlive;
     Peer host(1, kKeepAlive), idle(2, kKeepAlive);
     host.HostWithPlayer("h");
     idle.JoinWithPlayer(TestAddress(1), "idle");
@@ -387,28 +387,29 @@ TEST(SessionService, ASilentPeerIsDroppedAfterTheKeepAliveTimeButAnIdleOneIsNot)
     ASSERT_NE(mute, 0u);
 
     auto start = std::chrono::steady_clock::now();
-    auto destroyed = host.NextWhere([&](const Received& r) { return IsDestroyOf(r, mute); }, 5s);
+    auto destroyed = host.NextWhere([&](const Received& r) { return IsDestroyOf(r, mute); }, kKeepAlive * 5);
     ASSERT_TRUE(destroyed);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive - 50ms);
-    EXPECT_TRUE(silent.ClosedByHost(2s));
+    EXPECT_TRUE(silent.ClosedByHost(kKeepAlive));
 
-    // The idle peer's application made no call for many keep-alive periods; its I/O thread kept it in.
-    std::this_thread::sleep_for(kKeepAlive * 5);
+    // The idle peer's application made no call for several keep-alive periods; its I/O thread kept it in.
+    std::this_thread::sleep_for(kKeepAlive * 3);
     EXPECT_FALSE(host.NextWhere([&](const Received& r) { return IsDestroyOf(r, idle.id()); }, 100ms));
     ASSERT_EQ(host.Send(idle.id(), "still there"), DP_OK);
     EXPECT_TRUE(idle.NextWhere([&](const Received& r) { return IsData(r, host.id(), "still there"); }));
 }
 
 TEST(SessionService, AGuestWhoseHostFallsSilentTakesOverAfterTheKeepAliveTime) {
-    constexpr auto kKeepAlive = 300ms;
+    constexpr auto kKeepAlive = kShortKeepAlive;
     FrozenHost host(TestAddress(1), kDefaultPort, kApp);
     Peer guest(2, kKeepAlive);
     guest.JoinWithPlayer(TestAddress(1), "guest");
     ASSERT_EQ(guest.Players(DPENUMPLAYERS_REMOTE).at(0).id, FrozenHost::kPlayer);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(guest.NextWhere([](const Received& r) { return IsDestroyOf(r, FrozenHost::kPlayer); }, 3s));
+    EXPECT_TRUE(guest.NextWhere([](const Received& r) { return IsDestroyOf(r, FrozenHost::kPlayer); },
+                                kKeepAlive * 5));
     EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive - 50ms);
-    EXPECT_TRUE(guest.NextSystem(DPSYS_HOST, 1s));
+    EXPECT_TRUE(guest.NextSystem(DPSYS_HOST));
     EXPECT_EQ(guest.Players().size(), 1u);
 }
 
@@ -476,7 +477,7 @@ TEST(SessionService, AGracefulHostLeaveKeepsTheSessionAndLosesNothing) {
 }
 
 TEST(SessionService, AfterAHostCrashTheOthersMigrate) {
-    Peer host(1, 500ms), older(2, 500ms), latest(3, 500ms);
+    Peer host(1, kShortKeepAlive), older(2, kShortKeepAlive), latest(3, kShortKeepAlive);
     host.HostWithPlayer("h");
     older.JoinWithPlayer(TestAddress(1), "o");
     latest.JoinWithPlayer(TestAddress(1), "l");
@@ -501,7 +502,7 @@ TEST(SessionService, AfterAHostCrashTheOthersMigrate) {
     EXPECT_TRUE(older.NextWhere([&](const Received& r) { return IsData(r, latest.id(), "to the older"); }));
     // The roster names the new host, to those who stayed and to a newcomer.
     EXPECT_EQ(older.HostPlayer(), latest.id());
-    Peer newcomer(4, 500ms);
+    Peer newcomer(4, kShortKeepAlive);
     newcomer.JoinWithPlayer(TestAddress(3), "n");
     EXPECT_EQ(newcomer.HostPlayer(), latest.id());
 }
@@ -511,7 +512,7 @@ TEST(SessionService, AfterAHostCrashTheOthersMigrate) {
 // again, it tells its player first that the session is lost, and never takes
 // the host's role: not the guest that was next in line, nor the host itself.
 TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost) {
-    constexpr auto kKeepAlive = 500ms;
+    constexpr auto kKeepAlive = kShortKeepAlive;
     struct Case {
         const char* name;
         int stopped;  // 0: the host; 2: the latest guest, the host's heir
@@ -624,29 +625,44 @@ TEST(SessionService, AfterAHostCrashASuccessorWhereNothingListensIsPassedOver) {
     EXPECT_EQ(older.Players()[0].id, older.id());
 }
 
+// The host crashes; its heir takes the older guest's rejoin link and stays
+// silent, so the older guest waits on it for its successor. Closing then
+// returns at once, not when that wait (as long as the keep-alive time) ends.
 TEST(SessionService, ClosingWhileTheHostChangesReturnsAtOnce) {
-    Peer host(1), older(2);  // long keep-alive: the search for the successor would take seconds
+    constexpr auto kKeepAlive = 20s;
+    auto options = [&](int n) {
+        auto o = TestOptions(n, kKeepAlive);
+        o.connectTimeout = kKeepAlive;
+        return o;
+    };
+    Peer host(options(1)), older(options(2));
     host.HostWithPlayer("h");
     older.JoinWithPlayer(TestAddress(1), "o");
-    RawClient latest(TestAddress(3), TestAddress(1), host.options().port);
-    ASSERT_NE(latest.JoinWithPlayer("l"), 0u);
+    RawListener heirPort(TestAddress(3));
+    RawClient heir(TestAddress(3), TestAddress(1), host.options().port);
+    DPID heirPlayer = heir.JoinWithPlayer("l", heirPort.port());
+    ASSERT_NE(heirPlayer, 0u);
+    ASSERT_TRUE(older.NextWhere(
+        [&](const Received& r) { return r.type == DPSYS_CREATEPLAYERORGROUP && r.player == heirPlayer; }));
     host.dp()->Abort();
-    std::this_thread::sleep_for(100ms);
+    auto rejoin = heirPort.Accept(10s);
+    ASSERT_TRUE(rejoin);
+    ASSERT_TRUE(rejoin->ReadFrame(FrameType::kRejoin));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(older.dp()->Close(), DP_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kKeepAlive);
 }
 
 TEST(SessionService, AfterAHostCrashASuccessorThatNobodyRejoinsLosesTheSession) {
-    Peer host(1, 300ms);
+    Peer host(1, kShortKeepAlive);
     host.HostWithPlayer("h");
     RawClient older(TestAddress(2), TestAddress(1), host.options().port);  // never rejoins
     ASSERT_NE(older.JoinWithPlayer("o"), 0u);
-    Peer latest(3, 300ms);
+    Peer latest(3, kShortKeepAlive);
     latest.JoinWithPlayer(TestAddress(1), "l");
     host.dp()->Abort();
     EXPECT_TRUE(latest.NextSystem(DPSYS_HOST));
-    EXPECT_TRUE(latest.NextSystem(DPSYS_SESSIONLOST, 3s));
+    EXPECT_TRUE(latest.NextSystem(DPSYS_SESSIONLOST, kShortKeepAlive * 5));
 }
 
 TEST(SessionService, OnlyTheHostDestroysAnotherNodesPlayerAndItsOwnerGetsSessionLost) {
