@@ -98,21 +98,25 @@ TEST(ExTimer, DisarmedTimerNeverTicks) {
 }
 
 TEST(ExTimer, ReplacingTheHandlerKeepsTheRunningWait) {
+    constexpr qint64 kInterval = 3000;
     TExTimer timer;
     timer.SetSyncEvent(false);
-    timer.SetInterval(1200);
+    timer.SetInterval(kInterval);
     std::atomic<int> first{0};
     std::atomic<qint64> secondAt{-1};
     QElapsedTimer clock;
     clock.start();
     timer.SetOnTimer([&](TExTimer&) { ++first; });
-    QTest::qWait(600);
+    QTest::qWait(kInterval / 3);
+    const qint64 replacedAt = clock.elapsed();
     timer.SetOnTimer([&](TExTimer&) {
         if (secondAt < 0) secondAt = clock.elapsed();
     });
-    ASSERT_TRUE(WaitFor([&] { return secondAt >= 0; }));
-    EXPECT_EQ(first, 0);
-    EXPECT_LT(secondAt, 1500);  // a restarted wait would tick at 1800 ms or later
+    ASSERT_TRUE(WaitFor([&] { return secondAt >= 0; }, kInterval * 5));
+    ASSERT_EQ(first, 0) << "the wait ended before the handler was replaced, at " << replacedAt << " ms";
+    // A restarted wait would tick a whole interval after the replacement; a loaded
+    // machine only delays the running one's tick.
+    EXPECT_LT(secondAt, replacedAt + kInterval);
 }
 
 TEST(ExTimer, TickWaitingForTheUserInterfaceThreadSeesEnabledOff) {
