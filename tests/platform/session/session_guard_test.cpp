@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms) {
-    auto o = TestOptions(n, 1000ms);
+    auto o = TestOptions(n, kShortKeepAlive);
     o.connectTimeout = connectTimeout;
     o.maxUnjoinedPerAddress = 3;
     o.maxUnjoinedLinks = 5;
@@ -94,12 +94,12 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         RawClient link(TestAddress(3), TestAddress(1), port);
         DPID player = link.JoinWithPlayer("drip");
         ASSERT_NE(player, 0u);
-        std::vector<uint8_t> frame = LengthWord(60);
-        frame.resize(4 + 60, 0);
+        std::vector<uint8_t> frame = LengthWord(80);  // 8.4 s to drip in
+        frame.resize(4 + 80, 0);
         frame[4] = static_cast<uint8_t>(FrameType::kPing);
         auto took = DripUntilClosed(link, frame);
         ASSERT_TRUE(took) << "the whole frame was dripped in";
-        EXPECT_LT(*took, 3s);
+        EXPECT_LT(*took, kShortKeepAlive * 2);
         EXPECT_TRUE(host.NextWhere([&](const Received& r) {
             return r.from == 0 && r.type == DPSYS_DESTROYPLAYERORGROUP && r.player == player;
         }));
