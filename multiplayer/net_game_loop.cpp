@@ -78,23 +78,6 @@ std::set<uint32_t> Survivors(TCustomPeerPlay& peer, uint32_t gone) {
     return survivors;
 }
 
-// False when the game is over for this peer; a game that cannot go on says so
-// once. A peer holding a result in which the game is over ends with it, as every
-// other peer does, whatever the session did after.
-bool GameGoesOn(INetLoopUi& ui) {
-    if (Net.ExitGame == TExitGame::None) return true;
-    const bool lost = Net.ExitGame == TExitGame::ServerGone || Net.ExitGame == TExitGame::SessionLost;
-    if (lost && YearArrived() && GameEnded()) {
-        Net.ExitGame = TExitGame::None;
-        return true;
-    }
-    if (lost) {
-        Net.ServerLost = 1;
-        ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
-    }
-    return false;
-}
-
 }  // namespace
 
 int CountHumanStates() {
@@ -150,12 +133,6 @@ uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
 
 bool YearArrived() { return Net.AcceptHalfInf == 1 || Net.AcceptFullInf == 1; }
 
-bool ClientWaitDone() { return YearArrived() || (PlayMode.GameMode == kServer && Net.FullStateHeld); }
-
-bool YearResultWaiting(const TNetQueue& queue) {
-    return PlayMode.GameMode == kNetworkClient && queue.Holds(dx_Game_SendFull);
-}
-
 std::vector<std::string> FinishedPlayerNames() {
     std::vector<std::string> names;
     for (int i = 1; i <= Game.GosCount; ++i) {
@@ -208,16 +185,60 @@ bool TNetYearLoop::NoResultCanCome() const {
     return peer_.Players().IndexOf(Net.GameServerID) < 0 && !queue_.Holds(dx_Game_SendFull, Net.GameServerID);
 }
 
-void TNetYearLoop::LoseTheGameWhenNoResultCanCome() {
+TWaitEnd TNetYearLoop::EndOfTheGameHere() const {
+    if (Net.ExitGame == TExitGame::None) return TWaitEnd::None;
+    return Net.ExitGame == TExitGame::AbortedHere ? TWaitEnd::Quit : TWaitEnd::GameOver;
+}
+
+TWaitEnd TNetYearLoop::YearWaitEnd() {
     // A successor without a state of its own waits here for the survivors' answers.
     Carry(succession_.Tick(std::chrono::steady_clock::now(), HeldYear()));
     if (NoResultCanCome()) Net.ExitGame = TExitGame::ServerGone;
+    if (const TWaitEnd end = EndOfTheGameHere(); end != TWaitEnd::None) return end;
+    if (YearArrived()) return TWaitEnd::Arrived;
+    if (PlayMode.GameMode == kServer && Net.FullStateHeld) return TWaitEnd::TookRole;
+    return TWaitEnd::None;
 }
 
-bool TNetYearLoop::OthersWaitDone() {
+TWaitEnd TNetYearLoop::OthersWaitEnd() {
     Carry(succession_.Tick(std::chrono::steady_clock::now(), HeldYear()));
-    if (PlayMode.GameMode == kServer && YearArrived()) return true;
-    return (AllHumansFinished() && !ReportsAwaited()) || YearResultWaiting(queue_);
+    if (const TWaitEnd end = EndOfTheGameHere(); end != TWaitEnd::None) return end;
+    // Taken as the server left (its last result), or by its successor from a survivor.
+    if (YearArrived()) return TWaitEnd::LaterYear;
+    const bool nextYearQueued = PlayMode.GameMode == kNetworkClient && queue_.Holds(dx_Game_SendFull);
+    if ((AllHumansFinished() && !ReportsAwaited()) || nextYearQueued) return TWaitEnd::Arrived;
+    return TWaitEnd::None;
+}
+
+TWaitEnd TNetYearLoop::Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait) {
+    phase_ = phase;
+    waitEnd_ = TWaitEnd::None;
+    const TWaitCheck check = [this, phase] {
+        if (waitEnd_ == TWaitEnd::None)
+            waitEnd_ = phase == TYearPhase::AwaitingYear ? YearWaitEnd() : OthersWaitEnd();
+        return waitEnd_;
+    };
+    wait(check);
+    // A window closed by other means asks once more.
+    return check();
+}
+
+// False when the game is over for this peer; a game that cannot go on says so
+// once. A peer holding a result in which the game is over ends with it, as every
+// other peer does, whatever the session did after.
+bool TNetYearLoop::GameGoesOn(INetLoopUi& ui) {
+    if (Net.ExitGame == TExitGame::None) return true;
+    const bool lost = Net.ExitGame == TExitGame::ServerGone || Net.ExitGame == TExitGame::SessionLost;
+    if (lost && YearArrived() && GameEnded()) {
+        Net.ExitGame = TExitGame::None;
+        return true;
+    }
+    phase_ = lost ? TYearPhase::Lost : TYearPhase::Left;
+    if (lost) {
+        Net.ServerLost = 1;
+        ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
+    }
+    return false;
 }
 
 void TNetYearLoop::KeepYearResult(uint32_t serverId) {
@@ -243,6 +264,7 @@ void TNetYearLoop::EndWithTheFinalResult() {
     // A client kept the result at the top of the year; the server computed it since.
     if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
     turnEnded_ = false;
+    phase_ = TYearPhase::Ended;
     succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
 }
 
@@ -267,18 +289,20 @@ void TNetYearLoop::TurnEnded(uint32_t senderId) {
 // After the own turn: wait for the others; the server computes the year.
 // False when the game is over for this peer.
 bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
-    ui.WaitForOthers(HumanNames());
-    // A later year arrived while this peer waited: the heir of a dead server goes
-    // on from it, and so does a client that took it as its server left (this
-    // year's end would clear that year's report), unless it chose to quit.
-    if (Net.ExitGame == TExitGame::None && YearArrived() &&
-        (PlayMode.GameMode == kServer || result != TTurnResult::Quit))
+    const std::vector<std::string> names = HumanNames();
+    const TWaitEnd end =
+        Await(TYearPhase::AwaitingOthers, [&](const TWaitCheck& ended) { ui.WaitForOthers(names, ended); });
+    // The heir of a dead server goes on from the later year, and so does a
+    // client that took it as its server left (this year's end would clear that
+    // year's report), unless it chose to quit.
+    if (end == TWaitEnd::LaterYear && (PlayMode.GameMode == kServer || result != TTurnResult::Quit))
         return true;
     SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
     if (PlayMode.GameMode == kServer) {
+        phase_ = TYearPhase::Computing;
         ComputeNetYear();
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
             // The others take the year, then go on with the server's successor.
@@ -292,6 +316,7 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
         }
     }
     if (result == TTurnResult::Quit) {
+        phase_ = TYearPhase::Left;
         if (PlayMode.GameMode == kServer)
             ServerQuits(peer_, ui, sendUi_);
         else
@@ -414,16 +439,17 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
     for (;;) {
         queue_.SetAcceptedMessages(TurnTopMessages);
         if (PlayMode.GameMode == kNetworkClient) {
-            ui.WaitForYear();
+            const TWaitEnd end =
+                Await(TYearPhase::AwaitingYear, [&](const TWaitCheck& ended) { ui.WaitForYear(ended); });
             if (!GameGoesOn(ui)) return;
-            if (!YearArrived()) {
-                if (PlayMode.GameMode != kServer || Net.FullStateHeld == 0) return;
+            if (end == TWaitEnd::TookRole) {
                 // The server fell after this peer's turn: it finishes the year as its successor.
                 queue_.SetAcceptedMessages(LocalTurnMessages);
                 TurnEnded(ownId);
                 if (!FinishYear(ui, TTurnResult::Next)) return;
                 continue;
             }
+            if (!YearArrived()) return;
         }
         SelectPlayersState(ownId);
         if (Game.CurrentGos < 1 || Game.CurrentGos > Game.GosCount) return;
@@ -443,6 +469,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         RestoreHeldTurns();
         const TGosRec& own = Game.mGos[Game.CurrentGos];
         if (own.Alive == 0) {
+            phase_ = TYearPhase::Ended;
             ui.ShowDefeat(Game.CurrentGos);
             GameOver();
             return;
@@ -453,6 +480,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         }
         MergeTroopTypes(Game.CurrentGos);
         queue_.SetAcceptedMessages(LocalTurnMessages);
+        phase_ = TYearPhase::Turn;
         PlayMode.TurnShown = 1;
         const TTurnResult result = ui.PlayTurn();
         PlayMode.TurnShown = 0;

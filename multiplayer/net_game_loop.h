@@ -47,16 +47,35 @@ constexpr std::chrono::seconds kSuccessionBound{20};
 // The successor of the lobby's server `gone`: the latest of the others to join
 // (the one with the highest id, whom the session makes its host); 0 when none.
 uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone);
-// A client's wait for the year ends: the year arrived, or this peer became the
-// server of a game whose state it holds.
-bool ClientWaitDone();
-// A client's wait for the others ends early: the next year's result is already
-// queued, so every human ended his turn.
-bool YearResultWaiting(const TNetQueue& queue);
 // PlayerName of every living human state that carries the end-of-turn mark.
 std::vector<std::string> FinishedPlayerNames();
 // Every living human state carries the end-of-turn mark.
 bool AllHumansFinished();
+
+// The phase of this peer's network year.
+enum class TYearPhase : uint8_t {
+    Idle,            // no game runs here
+    AwaitingYear,    // a client awaits the year's result
+    Turn,            // the own turn is played
+    AwaitingOthers,  // the own turn ended: the others' turns are awaited
+    Computing,       // the server computes the year
+    Ended,           // the game is over here with its final result
+    Lost,            // the game cannot go on here
+    Left,            // this player left the game, or closed it as its server
+};
+
+// What ended a wait of the year loop.
+enum class TWaitEnd : uint8_t {
+    None,       // nothing yet: the wait goes on
+    Arrived,    // what it awaited came: the year's result, or every human's turn
+    LaterYear,  // a later year was taken while it waited
+    TookRole,   // this peer took the game server's role, holding the game
+    GameOver,   // the game was closed, or cannot go on, here
+    Quit,       // this player left the game
+};
+
+// Asked by a wait as it runs: what ended it, None while it goes on.
+using TWaitCheck = std::function<TWaitEnd()>;
 
 // The windows the loop shows; each wait and the turn are modal and dispatch
 // the network messages that the gate lets through meanwhile.
@@ -64,12 +83,12 @@ class INetLoopUi {
 public:
     // Before the first year: the main screen's first page, the charts' filter reset.
     virtual void BeginNetGame() = 0;
-    // Client: waits until ClientWaitDone() or Net.ExitGame.
-    virtual void WaitForYear() = 0;
+    // Client: waits for the year's result until `ended` answers.
+    virtual void WaitForYear(const TWaitCheck& ended) = 0;
     // The own turn of CurrentGos on the main game screen.
     virtual TTurnResult PlayTurn() = 0;
-    // The humans' names are set; waits until every human ended his turn or Net.ExitGame.
-    virtual void WaitForOthers(const std::vector<std::string>& humanNames) = 0;
+    // The humans' names are set; waits for their turns until `ended` answers.
+    virtual void WaitForOthers(const std::vector<std::string>& humanNames, const TWaitCheck& ended) = 0;
     // The defeat screen of `gos`, then the charts.
     virtual void ShowDefeat(uint8_t gos) = 0;
     // The server leaves: true when the others go on without it.
@@ -105,14 +124,22 @@ public:
     void StartRun();
     // The year loop; returns when the game is over for this peer.
     void Play(INetLoopUi& ui);
+    TYearPhase Phase() const { return phase_; }
 
+    // What ends a client's wait for the year now: the year arrived; this peer
+    // took the role of a server that is gone, holding the game; the game is
+    // over (a client awaiting a result that nobody can send loses it, see
+    // NoResultCanCome); the player quit. The succession's bound passes here too.
+    TWaitEnd YearWaitEnd();
+    // What ends the wait for the others now: every human ended his turn and no
+    // survivor's answer is awaited (one silent past kSuccessionBound has
+    // left), or the next year's result is queued; a later year was taken
+    // meanwhile (as a server left); the game is over; the player quit.
+    TWaitEnd OthersWaitEnd();
     // A client awaits a result that nobody can send: the server it awaits is not
     // in the session and left nothing queued; or it knows none and is alone in
     // the session; or it awaited its successor's call longer than kSuccessionBound.
     bool NoResultCanCome() const;
-    // Then the game cannot go on: Net.ExitGame := TExitGame::ServerGone. The waits for the
-    // year call it as they wait; the succession's bound passes there too.
-    void LoseTheGameWhenNoResultCanCome();
     // The server's successor still awaits survivors' answers.
     bool ReportsAwaited() const { return succession_.Gathering(); }
     bool AwaitsAnswerOf(uint32_t id) const { return succession_.Awaited().contains(id); }
@@ -131,10 +158,6 @@ public:
     // ... and no successor can need it any more: this peer served the end, or
     // the server has gone and its successor got the end, or gave it.
     bool EndSettled() const;
-    // The wait for the others ends: every human ended his turn and no survivor's
-    // answer is awaited (one silent past kSuccessionBound has left); or a later
-    // year arrived.
-    bool OthersWaitDone();
 
     // A player left the game or the session (his states are the computer's
     // already). When the game's server is gone (it died, or left with the
@@ -150,6 +173,11 @@ public:
     void SurvivorAnswered(uint32_t from, uint8_t year);
 
 private:
+    // Runs the wait of `phase` through `wait`, which shows it until the check
+    // answers; what ended it.
+    TWaitEnd Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait);
+    TWaitEnd EndOfTheGameHere() const;
+    bool GameGoesOn(INetLoopUi& ui);
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);
     void CannotGoOn();
@@ -166,8 +194,12 @@ private:
     INetSendUi& sendUi_;
     // This peer ended its turn of the year and has not begun the next one.
     bool turnEnded_ = false;
+    TYearPhase phase_ = TYearPhase::Idle;
+    // What ended the wait under way; its first answer holds.
+    TWaitEnd waitEnd_ = TWaitEnd::None;
     // The latest year result this peer took or sent, as the full snapshot it was.
     TNetMessage keptResult_;
+
     TSuccession succession_{kSuccessionBound};
     std::chrono::steady_clock::time_point awaitingSince_;
     // The states whose turn this peer holds, with its year.

@@ -232,7 +232,6 @@ void TConnect::FormShow() {
     if (ListedServer())
         QueryServerAsync(InternetServer,
                          GameUpdateRequest(GameId(), InternetChoice.LocalAddress, 0, LanguageName()));
-    if (MultiPlayer) MultiPlayer->WaitTimer->setInterval(1);
     // Nobody is ready before a map: a switch left on by the last lobby goes off.
     StartCheck->SetStateOn(false);
     StartCheck->setEnabled(false);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "controls/list_box.h"
 #include "controls/speed_button.h"
@@ -36,8 +37,8 @@ namespace kordalt {
 
 namespace {
 
-constexpr int kFastTick = 1;
-constexpr int kSlowTick = 1000;
+// Every wait asks this often, the first of a game and every later one.
+constexpr int kWatchTick = 1;
 
 // The picture of the window the player was in, in its place for as long as
 // this lives, beneath a box that ends the game.
@@ -92,7 +93,7 @@ TMultiPlayer::TMultiPlayer(QWidget* parent) : QDialog(parent) {
     connect(AbortButton, &TExSpeedButton::OnClick, this, [this] { AbortGameClick(); });
     WaitTimer = new QTimer(this);
     WaitTimer->setObjectName("Timer1");
-    WaitTimer->setInterval(kFastTick);
+    WaitTimer->setInterval(kWatchTick);
     connect(WaitTimer, &QTimer::timeout, this, [this] { WatchTheWait(); });
     TimerSec = new QTimer(this);
     TimerSec->setObjectName("TimerSec");
@@ -157,7 +158,6 @@ void TMultiPlayer::FormActivate() {
 void TMultiPlayer::FormClose() {
     WaitTimer->stop();
     TimerSec->stop();
-    WaitTimer->setInterval(kSlowTick);
 }
 
 void TMultiPlayer::TimerSecTimer() {
@@ -166,25 +166,19 @@ void TMultiPlayer::TimerSecTimer() {
 }
 
 void TMultiPlayer::WatchTheWait() {
-    if (Net.ExitGame != TExitGame::None) {
+    const TWaitEnd end = WaitEnded ? WaitEnded() : TWaitEnd::None;
+    if (Page() == ServerWait) {
+        // A row once ticked stays ticked: a later year clears the marks.
+        TExListBoxStrings& items = PlayerList->Items();
+        for (const std::string& name : FinishedPlayerNames())
+            for (int row = 0; row < items.Count(); ++row)
+                if (AnsiSameText(Cs(items.Strings(row)), name)) PlayerList->SetItemChecked(row, true);
+    }
+    WaitDone = end == TWaitEnd::None ? 0 : 1;
+    if (end == TWaitEnd::GameOver || end == TWaitEnd::Quit)
         done(QDialog::Rejected);
-        return;
-    }
-    if (Page() == ClientWait) {
-        if (Connect) Connect->Network.YearLoop().LoseTheGameWhenNoResultCanCome();
-        if (ClientWaitDone()) done(QDialog::Accepted);
-        return;
-    }
-    TNetYearLoop* loop = Connect ? &Connect->Network.YearLoop() : nullptr;
-    WaitDone = loop && loop->OthersWaitDone() ? 1 : 0;
-    TExListBoxStrings& items = PlayerList->Items();
-    for (const std::string& name : FinishedPlayerNames())
-        for (int row = 0; row < items.Count(); ++row)
-            if (AnsiSameText(Cs(items.Strings(row)), name)) PlayerList->SetItemChecked(row, true);
-    bool allTicked = true;
-    for (int row = 0; row < items.Count(); ++row) allTicked = allTicked && PlayerList->GetItemChecked(row);
-    if (allTicked && !(loop && loop->ReportsAwaited())) WaitDone = 1;
-    if (WaitDone == 1) done(QDialog::Accepted);
+    else if (end != TWaitEnd::None)
+        done(QDialog::Accepted);
 }
 
 void TMultiPlayer::AbortGameClick() {
@@ -210,9 +204,12 @@ void TMultiPlayer::ShowMapClick() {
     MapImage->show();
 }
 
-int TMultiPlayer::RunWait(TPage page) {
+int TMultiPlayer::RunWait(TPage page, TWaitCheck ended) {
     SetPage(page);
-    return ExecModal(*this);
+    WaitEnded = std::move(ended);
+    const int result = ExecModal(*this);
+    WaitEnded = nullptr;
+    return result;
 }
 
 bool TMultiPlayer::eventFilter(QObject* watched, QEvent* event) {
@@ -243,9 +240,9 @@ void TNetLoopWindows::BeginNetGame() {
     if (Graph) Graph->ResetGraphFilter();
 }
 
-void TNetLoopWindows::WaitForYear() {
+void TNetLoopWindows::WaitForYear(const TWaitCheck& ended) {
     if (!MultiPlayer) return;
-    MultiPlayer->RunWait(TMultiPlayer::ClientWait);
+    MultiPlayer->RunWait(TMultiPlayer::ClientWait, ended);
     KeepPicture(MultiPlayer);
 }
 
@@ -256,12 +253,12 @@ TTurnResult TNetLoopWindows::PlayTurn() {
     return result;
 }
 
-void TNetLoopWindows::WaitForOthers(const std::vector<std::string>& humanNames) {
+void TNetLoopWindows::WaitForOthers(const std::vector<std::string>& humanNames, const TWaitCheck& ended) {
     if (!MultiPlayer) return;
     MultiPlayer->SetPlayers(humanNames);
     if (Main) Main->ShowChronicle(MultiPlayer->ChroniclePane, Game.BattleChronicle);
     MultiPlayer->ShowMapClick();
-    MultiPlayer->RunWait(TMultiPlayer::ServerWait);
+    MultiPlayer->RunWait(TMultiPlayer::ServerWait, ended);
     AlignScreensKeep(MultiPlayer);
     KeepPicture(MultiPlayer);
 }

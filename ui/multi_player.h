@@ -49,13 +49,14 @@ public:
     TPage Page() const;
     // Page ServerWait: the humans' names, sorted, none ticked.
     void SetPlayers(const std::vector<std::string>& names);
-    // Shows the page modally until its awaited thing happened; the modal result.
-    int RunWait(TPage page);
+    // Shows the page modally until `ended` answers, asked at every tick; the modal result.
+    int RunWait(TPage page, TWaitCheck ended);
     // Ends the wait without its awaited thing (the server was not found).
     void CloseWait() { done(QDialog::Rejected); }
 
     uint8_t WaitDone = 0;
     int WaitSeconds = 0;
+    TWaitCheck WaitEnded;  // what ends the wait shown
 
     QStackedWidget* Notebook = nullptr;
     QLabel* SendingLabel = nullptr;
@@ -68,7 +69,7 @@ public:
     QLabel* ServerSecondsLabel = nullptr;
     TExCheckListBox* PlayerList = nullptr;
     TExSpeedButton* AbortButton = nullptr;
-    QTimer* WaitTimer = nullptr;  // watches for the awaited thing
+    QTimer* WaitTimer = nullptr;  // asks WaitEnded
     QTimer* TimerSec = nullptr;
 
 protected:
@@ -87,9 +88,9 @@ private:
 class TNetLoopWindows final : public INetLoopUi {
 public:
     void BeginNetGame() override;
-    void WaitForYear() override;
+    void WaitForYear(const TWaitCheck& ended) override;
     TTurnResult PlayTurn() override;
-    void WaitForOthers(const std::vector<std::string>& humanNames) override;
+    void WaitForOthers(const std::vector<std::string>& humanNames, const TWaitCheck& ended) override;
     void ShowDefeat(uint8_t gos) override;
     bool AskOthersContinue() override;
     void GameLost(bool canSave) override;

@@ -143,13 +143,8 @@ public:
 
     // INetLoopUi
     void BeginNetGame() override {}
-    void WaitForYear() override {
-        Wait(
-            [this] {
-                net_.YearLoop().LoseTheGameWhenNoResultCanCome();
-                return ClientWaitDone() || Net.ExitGame != TExitGame::None;
-            },
-            "the year's result");
+    void WaitForYear(const TWaitCheck& ended) override {
+        Wait([&] { return ended() != TWaitEnd::None; }, "the year's result");
     }
     TTurnResult PlayTurn() override {
         if (o_.years > 0 && yearsPlayed_ == o_.years) return TTurnResult::Quit;
@@ -165,9 +160,8 @@ public:
         }
         return TTurnResult::Pass;
     }
-    void WaitForOthers(const std::vector<std::string>&) override {
-        Wait([this] { return net_.YearLoop().OthersWaitDone() || Net.ExitGame != TExitGame::None; },
-             "the others' turns");
+    void WaitForOthers(const std::vector<std::string>&, const TWaitCheck& ended) override {
+        Wait([&] { return ended() != TWaitEnd::None; }, "the others' turns");
     }
     void ShowDefeat(uint8_t gos) override {
         std::fprintf(stderr, "kordalt_netplayer: state %d destroyed in year %d\n", gos, int{Game.Year});

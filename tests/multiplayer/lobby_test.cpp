@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,17 +372,39 @@ protected:
         Net.ExitGame = TExitGame::None;
         Connect = nullptr;
     }
+    // What ends the waits of Anna's year loop.
+    TWaitCheck YearWaitEnd() {
+        return [this] { return anna.lobby->Network.YearLoop().YearWaitEnd(); };
+    }
+    TWaitCheck OthersWaitEnd() {
+        return [this] { return anna.lobby->Network.YearLoop().OthersWaitEnd(); };
+    }
     TMultiPlayer window;
 };
 
 TEST_F(WaitingWindow, AClientWhoseSnapshotCameBeforeClosesAtTheFirstTick) {
     Net.AcceptFullInf = 1;
-    QTimer::singleShot(3000, &window, [this] { window.CloseWait(); });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(window.RunWait(TMultiPlayer::ClientWait), QDialog::Accepted);
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(window.WaitTimer->interval(), 1000);
+    int ticks = 0;
+    QObject::connect(window.WaitTimer, &QTimer::timeout, [&] { ++ticks; });
+    EXPECT_EQ(window.RunWait(TMultiPlayer::ClientWait, YearWaitEnd()), QDialog::Accepted);
+    EXPECT_EQ(ticks, 1);
+}
+
+// The second wait of a game, and every later one, asks what ends it as often
+// as the first: a year that came is taken at once, not up to a second later.
+TEST_F(WaitingWindow, EveryWaitOfAGameAsksAsOftenAsTheFirst) {
+    std::vector<int> intervals;  // of the timer as each wait asks
+    for (TMultiPlayer::TPage page :
+         {TMultiPlayer::ClientWait, TMultiPlayer::ServerWait, TMultiPlayer::ClientWait}) {
+        int asked = 0;
+        const int result = window.RunWait(page, [&] {
+            intervals.push_back(window.WaitTimer->interval());
+            return ++asked == 3 ? TWaitEnd::Arrived : TWaitEnd::None;
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+    }
+    ASSERT_EQ(intervals.size(), 9u);
+    EXPECT_EQ(intervals, std::vector<int>(9, intervals[0]));
 }
 
 TEST_F(WaitingWindow, NamesGetAsFewColumnsAsTheyNeedAndAllShow) {
@@ -414,6 +435,7 @@ TEST_F(WaitingWindow, NamesGetAsFewColumnsAsTheyNeedAndAllShow) {
 TEST_F(WaitingWindow, StaysOpenUntilTheThirdHumanEndedHisTurn) {
     window.SetPage(TMultiPlayer::ServerWait);
     window.SetPlayers({"clara", "anna", "boris"});
+    window.WaitEnded = OthersWaitEnd();
     window.show();
     window.WaitTimer->stop();
     Game.mGos[4].CapturedThisTurn = kEndOfTurnMark;  // no human's
@@ -499,9 +521,9 @@ TEST(WaitRules, FinishedHumansAreThoseWithTheEndOfTurnMark) {
     Game.mGos[2].CapturedThisTurn = kEndOfTurnMark;
     EXPECT_TRUE(AllHumansFinished());
     Net.AcceptFullInf = Net.AcceptHalfInf = 0;
-    EXPECT_FALSE(ClientWaitDone());
+    EXPECT_FALSE(YearArrived());
     Net.AcceptHalfInf = 1;
-    EXPECT_TRUE(ClientWaitDone());
+    EXPECT_TRUE(YearArrived());
     Net.AcceptHalfInf = 0;
     Game = GameState{};
 }

@@ -552,9 +552,9 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
 TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
     class : public INetLoopUi {
         void BeginNetGame() override {}
-        void WaitForYear() override {}
+        void WaitForYear(const TWaitCheck&) override {}
         TTurnResult PlayTurn() override { return TTurnResult::Next; }
-        void WaitForOthers(const std::vector<std::string>&) override {}
+        void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
         void ShowDefeat(uint8_t) override {}
         bool AskOthersContinue() override { return true; }
         void GameLost(bool) override { ADD_FAILURE() << "lost"; }
@@ -830,9 +830,9 @@ TEST_F(FourPeers, TwoSurvivorResultsThatDifferCloseTheGame) {
 TEST_F(FourPeers, OnlyTheSuccessorsCallIsAnsweredAndOnce) {
     class : public INetLoopUi {
         void BeginNetGame() override {}
-        void WaitForYear() override {}
+        void WaitForYear(const TWaitCheck&) override {}
         TTurnResult PlayTurn() override { return TTurnResult::Next; }
-        void WaitForOthers(const std::vector<std::string>&) override {}
+        void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
         void ShowDefeat(uint8_t) override {}
         bool AskOthersContinue() override { return true; }
         void GameLost(bool) override { ADD_FAILURE() << "lost"; }

@@ -32,13 +32,10 @@ public:
 class FakeLoopUi final : public INetLoopUi {
 public:
     void BeginNetGame() override { began = true; }
-    void WaitForYear() override {
-        waits.push_back(test::WaitFor(
-            [this] {
-                if (loop) loop->LoseTheGameWhenNoResultCanCome();
-                return ClientWaitDone() || Net.ExitGame != TExitGame::None;
-            },
-            kSuccessionBound + std::chrono::seconds(5)));
+    void WaitForYear(const TWaitCheck& ended) override {
+        waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; },
+                                      kSuccessionBound + std::chrono::seconds(5)));
+        ends.push_back(ended());
     }
     TTurnResult PlayTurn() override {
         if (duringTurn) duringTurn();
@@ -46,10 +43,10 @@ public:
         turnYears.push_back(Game.Year);
         return results.at(turnGos.size() - 1);
     }
-    void WaitForOthers(const std::vector<std::string>& names) override {
+    void WaitForOthers(const std::vector<std::string>& names, const TWaitCheck& ended) override {
         waitedFor.push_back(names);
-        waits.push_back(test::WaitFor(
-            [this] { return (loop && loop->OthersWaitDone()) || Net.ExitGame != TExitGame::None; }));
+        waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; }));
+        ends.push_back(ended());
     }
     void ShowDefeat(uint8_t gos) override { defeated = gos; }
     bool AskOthersContinue() override {
@@ -60,12 +57,12 @@ public:
 
     std::vector<TTurnResult> results;
     std::vector<bool> lost;  // canSave of each GameLost
-    TNetYearLoop* loop = nullptr;
     std::function<void()> duringTurn;
     std::vector<uint8_t> turnGos;
     std::vector<int> turnYears;
     std::vector<std::vector<std::string>> waitedFor;
     std::vector<bool> waits;
+    std::vector<TWaitEnd> ends;  // what ended each wait
     bool began = false, asked = false, othersContinue = true;
     uint8_t defeated = 0;
 };
@@ -96,7 +93,6 @@ protected:
             GiveStatesToComputer(p.ID);
             annaLoop.GameServerLeft(p.ID);
         };
-        ui.loop = &annaLoop;
         EXPECT_TRUE(
             test::WaitFor([&] { return annaPeer->Players().Count() == 2 && boris->Players().Count() == 2; }));
         for (int i = 1; i <= 4; ++i) {
@@ -138,11 +134,8 @@ protected:
         Game.CurrentGos = current;
     }
     void RunLoop() { annaLoop.Play(ui); }
-    // Windows of a new run, whose waits see Anna's loop.
-    void ResetUi() {
-        ui = FakeLoopUi{};
-        ui.loop = &annaLoop;
-    }
+    // Windows of a new run.
+    void ResetUi() { ui = FakeLoopUi{}; }
     // A new run with Anna as a client whose turns end with `results`; Boris,
     // the server, has sent the year's snapshot.
     void BeginClientRun(std::vector<TTurnResult> results) {
@@ -431,6 +424,61 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
     EXPECT_TRUE(ui.lost.empty());
 }
 
+// Clara, the server, hands the game over while Anna waits for the others: the
+// next year's result and Clara's Exit reach Anna in one batch, behind the
+// result Boris, her successor, sent as soon as he took over. Anna takes
+// Clara's result as Clara leaves (Boris's is not yet her server's): that later
+// year ends her wait, and she plays it.
+TEST_F(NetLoop, AClientWaitingForTheOthersPlaysOnWhenAResultAndTheHandOverComeTogether) {
+    TPeerPlay clara(nullptr, service);
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "loop", "clara");
+    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+    ASSERT_GT(BorisId(), AnnaId()) << "Boris, of the higher id, succeeds Clara";
+    Game.mGos[3].Player = clara.LocalPlayer()->ID;
+    Game.mGos[3].PlayerName.Assign("clara");
+    PlayMode.GameMode = kNetworkClient;
+    Net.GameServerID = clara.LocalPlayer()->ID;
+    annaLoop.StartRun();
+    ResetUi();
+    ui.results = {TTurnResult::Pass, TTurnResult::Quit};
+    const auto asClara = [&](auto&& send) {
+        const uint8_t current = Game.CurrentGos;
+        Game.CurrentGos = 3;
+        send();
+        Game.CurrentGos = current;
+    };
+    asClara([&] { SendFull(clara, sendUi); });
+    const int year = Game.Year;
+    // Sent while Anna plays her first turn: she takes them all at her wait's first pass.
+    ui.duringTurn = [&] {
+        if (!ui.turnYears.empty()) return;
+        const GameState before = Game;
+        ++Game.Year;  // the year Clara computed, in her copy
+        AsBoris([&] { SendFull(*boris, sendUi); });
+        asClara([&] {
+            SendYearResult(clara, sendUi);
+            SendExit(clara);
+        });
+        Game = before;
+        SendSuccessorCall(*boris, AnnaId(), static_cast<uint8_t>(year + 1));
+    };
+    borisScript = [&](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) == dx_Game_EndOfTurn && item.SenderID == AnnaId())
+            AsBoris([&] { SendEndOfTurn(*boris); });
+    };
+    RunLoop();
+    borisScript = nullptr;
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{year, year + 1}));
+    EXPECT_EQ(ui.waits, std::vector<bool>(4, true));  // the year, the others, the year, the others
+    EXPECT_EQ(ui.ends, (std::vector<TWaitEnd>{TWaitEnd::Arrived, TWaitEnd::LaterYear, TWaitEnd::Arrived,
+                                              TWaitEnd::Arrived}));
+    EXPECT_EQ(Net.GameServerID, BorisId());
+    EXPECT_TRUE(ui.lost.empty());
+    Game.mGos[3].Player = 0;
+}
+
 // Each network game keeps its own year loop: the heir of a dead server awaits
 // the survivors' word in his game only, and another game's wait is not held.
 TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {
@@ -450,8 +498,8 @@ TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {
     EXPECT_TRUE(heir.ReportsAwaited());
     EXPECT_FALSE(other.ReportsAwaited());
     Game.mGos[1].CapturedThisTurn = Game.mGos[2].CapturedThisTurn = kEndOfTurnMark;
-    EXPECT_FALSE(heir.OthersWaitDone());
-    EXPECT_TRUE(other.OthersWaitDone());
+    EXPECT_EQ(heir.OthersWaitEnd(), TWaitEnd::None);
+    EXPECT_EQ(other.OthersWaitEnd(), TWaitEnd::Arrived);
 }
 
 // Boris, the server, sends the result of the last year and leaves the session

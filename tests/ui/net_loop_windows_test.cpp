@@ -29,6 +29,8 @@ protected:
     }
 
     TNetLoopWindows windows;
+    // The waits end through the modal hook, never by what they await.
+    const TWaitCheck nothingYet = [] { return TWaitEnd::None; };
 };
 
 TEST_F(NetLoopWindows, BoxesThatEndAGameStandOverTheWindowThePlayerWasIn) {
@@ -41,9 +43,9 @@ TEST_F(NetLoopWindows, BoxesThatEndAGameStandOverTheWindowThePlayerWasIn) {
     const Case cases[] = {
         {"the server leaves from his turn", [this] { windows.PlayTurn(); }, Main,
          [this] { windows.AskOthersContinue(); }},
-        {"the session is lost while waiting", [this] { windows.WaitForYear(); }, MultiPlayer,
+        {"the session is lost while waiting", [this] { windows.WaitForYear(nothingYet); }, MultiPlayer,
          [this] { windows.GameLost(false); }},
-        {"the session is lost while the others play", [this] { windows.WaitForOthers({"anna"}); },
+        {"the session is lost while the others play", [this] { windows.WaitForOthers({"anna"}, nothingYet); },
          MultiPlayer, [this] { windows.GameLost(false); }},
     };
     // Every run ends at once, as a lost session ends it, and hides its window.
