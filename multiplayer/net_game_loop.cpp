@@ -168,6 +168,9 @@ void TNetYearLoop::StartRun() {
     if (PlayMode.GameMode == kServer) Net.GameServerID = OwnId(peer_);
     turnEnded_ = false;
     keptResult_.clear();
+    keptYear_ = 0;
+    sharedResult_.clear();
+    sharedYear_ = 0;
     turnsHeld_.clear();
     exitsHeard_.clear();
     succession_.Start(Net.GameServerID);
@@ -236,13 +239,32 @@ bool TNetYearLoop::GameGoesOn(INetLoopUi& ui) {
     phase_ = lost ? TYearPhase::Lost : TYearPhase::Left;
     if (lost) {
         Net.ServerLost = 1;
-        ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
+        OfferTheLastSharedYear(ui);
     }
     return false;
 }
 
-void TNetYearLoop::KeepYearResult(uint32_t serverId) {
+// A year this peer computed that nobody played is no year of the game: a peer
+// cut off (frozen past the keep-alive, say) goes back to the last one shared.
+// A result it took from another peer is shared.
+void TNetYearLoop::OfferTheLastSharedYear(INetLoopUi& ui) {
+    if (!sharedResult_.empty() && !YearArrived() && Game.Year != sharedYear_)
+        if (auto shared = ReadFullInf(sharedResult_)) {
+            CommitFullInf(*shared);
+            keptResult_ = sharedResult_;
+        }
+    ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
+}
+
+void TNetYearLoop::KeepYearResult(uint32_t serverId, bool shared) {
     keptResult_ = MakeFullInf(serverId, static_cast<uint8_t>(PlayMode.TurnMinutes));
+    keptYear_ = static_cast<uint8_t>(Game.Year);
+    if (shared) ShareKeptResult();
+}
+
+void TNetYearLoop::ShareKeptResult() {
+    sharedResult_ = keptResult_;
+    sharedYear_ = static_cast<uint8_t>(Game.Year);
 }
 
 // The latest result this peer holds: one taken and not yet played, or the one kept.
@@ -262,7 +284,7 @@ uint8_t TNetYearLoop::HeldYear() const {
 // successor of a server that died sending it.
 void TNetYearLoop::EndWithTheFinalResult() {
     // A client kept the result at the top of the year; the server computed it since.
-    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
+    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_), false);
     turnEnded_ = false;
     phase_ = TYearPhase::Ended;
     succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
@@ -281,6 +303,9 @@ void TNetYearLoop::TurnEnded(uint32_t senderId) {
         if (Game.mGos[i].Player == senderId) {
             MarkEndOfTurn(static_cast<uint8_t>(i));
             turnsHeld_[static_cast<uint8_t>(i)] = Game.Year;
+            // Another player played the year this server sent.
+            if (senderId != OwnId(peer_) && keptYear_ == Game.Year && sharedYear_ != Game.Year)
+                ShareKeptResult();
             return;
         }
     }
@@ -453,13 +478,14 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         }
         SelectPlayersState(ownId);
         if (Game.CurrentGos < 1 || Game.CurrentGos > Game.GosCount) return;
+        const bool taken = YearArrived();
         if (PlayMode.GameMode == kServer) {
             if (Net.TurnsPlayed == 0)
                 SendFull(peer_, sendUi_);
             else
                 SendYearResult(peer_, sendUi_);
         }
-        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID);
+        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID, taken);
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
         turnEnded_ = false;

@@ -178,6 +178,7 @@ private:
     TWaitEnd Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait);
     TWaitEnd EndOfTheGameHere() const;
     bool GameGoesOn(INetLoopUi& ui);
+    void OfferTheLastSharedYear(INetLoopUi& ui);
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);
     void CannotGoOn();
@@ -186,7 +187,9 @@ private:
     void RestoreHeldTurns();
     uint8_t HeldYear() const;
     void EndWithTheFinalResult();
-    void KeepYearResult(uint32_t serverId);
+    // `shared`: the result came from another peer.
+    void KeepYearResult(uint32_t serverId, bool shared);
+    void ShareKeptResult();
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 
     TCustomPeerPlay& peer_;
@@ -199,7 +202,11 @@ private:
     TWaitEnd waitEnd_ = TWaitEnd::None;
     // The latest year result this peer took or sent, as the full snapshot it was.
     TNetMessage keptResult_;
-
+    uint8_t keptYear_ = 0;
+    // The latest result this peer knows the game shared: one it took from
+    // another peer, or one it sent that another player played.
+    TNetMessage sharedResult_;
+    uint8_t sharedYear_ = 0;
     TSuccession succession_{kSuccessionBound};
     std::chrono::steady_clock::time_point awaitingSince_;
     // The states whose turn this peer holds, with its year.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "game/game_loop.h"
+#include "game/saved_game.h"
 #include "game/seats.h"
 #include "multiplayer/net_dispatch.h"
 #include "multiplayer/net_senders.h"
@@ -53,10 +54,14 @@ public:
         asked = true;
         return othersContinue;
     }
-    void GameLost(bool canSave) override { lost.push_back(canSave); }
+    void GameLost(bool canSave) override {
+        lost.push_back(canSave);
+        offeredYears.push_back(Game.Year);
+    }
 
     std::vector<TTurnResult> results;
-    std::vector<bool> lost;  // canSave of each GameLost
+    std::vector<bool> lost;         // canSave of each GameLost
+    std::vector<int> offeredYears;  // the year held at each GameLost
     std::function<void()> duringTurn;
     std::vector<uint8_t> turnGos;
     std::vector<int> turnYears;
@@ -477,6 +482,32 @@ TEST_F(NetLoop, AClientWaitingForTheOthersPlaysOnWhenAResultAndTheHandOverComeTo
     EXPECT_EQ(Net.GameServerID, BorisId());
     EXPECT_TRUE(ui.lost.empty());
     Game.mGos[3].Player = 0;
+}
+
+// Anna serves; Boris played her first year, then she computes the next and is
+// cut off from the session as she plays it (frozen past the keep-alive, say):
+// nobody played that year. She offers to save the year Boris played, as it was.
+TEST_F(NetLoop, APeerCutOffOffersTheLastYearItShared) {
+    PlayMode.GameMode = kServer;
+    Net.GameRunning = 1;
+    Game.Year = 1;
+    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
+    ui.results = {TTurnResult::Pass, TTurnResult::Pass};
+    borisScript = [this](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == 1) SendEndOfTurn(*boris);
+    };
+    std::vector<int64_t> checksums;  // at the top of each turn
+    ui.duringTurn = [&] {
+        checksums.push_back(SharedGameChecksum());
+        if (checksums.size() == 2) service.network.CutOff(annaPeer->DirectPlay());
+    };
+    RunLoop();
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ui.lost, std::vector<bool>{true});
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
+    ASSERT_EQ(checksums.size(), 2u);
+    EXPECT_EQ(SharedGameChecksum(), checksums[0]);
+    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
 }
 
 // Each network game keeps its own year loop: the heir of a dead server awaits
