@@ -181,6 +181,8 @@ private:
     // The server dies once its result of the year went to `sent` players, dieAfter or more.
     void DieOnceSentTo(int sent) {
         if (sent < o_.dieAfter) return;
+        // Stopped at once, whatever is still on its way, for the one watching to kill it.
+        if (o_.dieStopped) raise(SIGSTOP);
         // What went out is on its way before the process ends.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         raise(SIGKILL);
@@ -402,6 +404,8 @@ const TOption kOptions[] = {
      YearCount, [](NetPlayerOptions& o, long n, std::string) { o.dieYear = static_cast<int>(n); }},
     {"--die-after", "N", "as server, dies once that result went to N players", TValue::Number, 0,
      kGameMaxPlayers, [](NetPlayerOptions& o, long n, std::string) { o.dieAfter = static_cast<int>(n); }},
+    {"--die-stopped", "0|1", "with 1, stops (SIGSTOP) there at once instead, for the one watching to kill it",
+     TValue::Number, 0, 1, [](NetPlayerOptions& o, long n, std::string) { o.dieStopped = n == 1; }},
 };
 
 constexpr const char* kHelpOption = "--help";

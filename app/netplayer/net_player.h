@@ -30,6 +30,9 @@ struct NetPlayerOptions {
     // dieAfter players; 0: it lives.
     int dieYear = 0;
     int dieAfter = 0;
+    // It stops (SIGSTOP) there at once instead, for whoever watches to kill it
+    // while its last sends are still on their way.
+    bool dieStopped = false;
     // The server plays this saved network game, its states held by the
     // session's players of their names.
     std::string load;

@@ -44,20 +44,21 @@ constexpr int kChatYears = 3;
 struct GameSetup {
     std::string name;
     int players = 3;
-    int years = kLastYear;        // of every client
-    int serverYears = kLastYear;  // the server leaves with the hand-over after these
-    int slow = -1;                // this player's turns last a second
-    int victim = -1;              // killed once the slow player printed year 3
-    bool othersEnded = false;     // the victim dies once the others ended their turn too
-    bool heirDies = false;        // the first to take the dead victim's role dies at once
-    int twin = -1;                // this client has the address of the one before it
-    int resultsBeforeDeath = -1;  // the server dies once its result of dieYear went to this many
-    int seedBase = 100;           // player i plays with this seed + i
-    int dieYear = 3;              // the year of that result
-    std::string listing{};        // an Internet game through this listing server
-    std::string load{};           // the server plays this saved network game
-    bool chat = false;            // each player says a line every year, and logs the chat
-    bool cyrillic = false;        // the session and players have Russian names; clients join in capitals
+    int years = kLastYear;         // of every client
+    int serverYears = kLastYear;   // the server leaves with the hand-over after these
+    int slow = -1;                 // this player's turns last a second
+    int victim = -1;               // killed once the slow player printed year 3
+    bool othersEnded = false;      // the victim dies once the others ended their turn too
+    bool heirDies = false;         // the first to take the dead victim's role dies at once
+    int twin = -1;                 // this client has the address of the one before it
+    int resultsBeforeDeath = -1;   // the server dies once its result of dieYear went to this many
+    int seedBase = 100;            // player i plays with this seed + i
+    int dieYear = 3;               // the year of that result
+    bool killedOnItsStop = false;  // ... stopping at once there, killed by the test as it sees it stopped
+    std::string listing{};         // an Internet game through this listing server
+    std::string load{};            // the server plays this saved network game
+    bool chat = false;             // each player says a line every year, and logs the chat
+    bool cyrillic = false;         // the session and players have Russian names; clients join in capitals
 };
 
 const char* const kRussianNames[] = {"Емеля", "Василиса", "Ярослав", "Марья"};
@@ -103,8 +104,10 @@ protected:
             if (i == 0 && s.resultsBeforeDeath >= 0)
                 args.insert(args.end(), {"--die-year", std::to_string(s.dieYear), "--die-after",
                                          std::to_string(s.resultsBeforeDeath)});
+            if (i == 0 && s.killedOnItsStop) args.insert(args.end(), {"--die-stopped", "1"});
             if (!s.listing.empty()) args.insert(args.end(), {"--listing", s.listing});
             players.push_back(std::make_unique<PlayerProcess>(name, folder, args));
+            if (i == 0 && s.killedOnItsStop) players[0]->KillWhenItStops();
         }
     }
 
@@ -294,7 +297,28 @@ std::vector<GameSetup> Seatings() {
     return seatings;
 }
 
+// The server stops as it hands its result to the k-th client and is killed at
+// once, the last client slow: what it sent may not have left it, and the
+// survivors take what did and its leaving together, waiting for the others.
+std::vector<GameSetup> SeatingsKilledOnTheSend() {
+    std::vector<GameSetup> seatings;
+    for (int players : {3, 4})
+        for (int k = 1; k < players; ++k)
+            for (int seed = 101; seed <= 102; ++seed)
+                seatings.push_back({.name = "Of" + std::to_string(players) + "To" + std::to_string(k) +
+                                            "Seed" + std::to_string(seed),
+                                    .players = players,
+                                    .slow = players - 1,
+                                    .resultsBeforeDeath = k,
+                                    .seedBase = seed,
+                                    .killedOnItsStop = true});
+    return seatings;
+}
+
 INSTANTIATE_TEST_SUITE_P(NetGames, ServerDiesSendingAResult, ::testing::ValuesIn(Seatings()),
+                         [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(KilledOnTheSend, ServerDiesSendingAResult,
+                         ::testing::ValuesIn(SeatingsKilledOnTheSend()),
                          [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
 // The server leaves through the main screen's exit after three years: it hands
@@ -305,6 +329,33 @@ TEST_F(NetGames, TheServerHandsTheGameOver) {
     for (int i = 1; i < 3; ++i) ExpectPlayedToTheEnd(i, kLastYear);
     ExpectChecksumsAgree();
 }
+
+// The server leaves with the hand-over after three years while one client is
+// slow: the others wait for that one's turn as the result and the server's
+// leaving come, and go on, the slow one the successor or not.
+class HandOverWithASlowPlayer : public NetGames, public ::testing::WithParamInterface<GameSetup> {};
+
+TEST_P(HandOverWithASlowPlayer, LeavesTheOthersPlaying) {
+    const GameSetup& s = GetParam();
+    Play(s);
+    ExpectPlayedToTheEnd(0, 3);
+    for (int i = 1; i < s.players; ++i) ExpectPlayedToTheEnd(i, kLastYear);
+    ExpectChecksumsAgree();
+}
+
+std::vector<GameSetup> SlowPlayersOfAHandOver() {
+    std::vector<GameSetup> setups;
+    for (int players : {3, 4})
+        for (int slow = 1; slow < players; ++slow)
+            setups.push_back({.name = "Of" + std::to_string(players) + "Slow" + std::to_string(slow),
+                              .players = players,
+                              .serverYears = 3,
+                              .slow = slow});
+    return setups;
+}
+
+INSTANTIATE_TEST_SUITE_P(NetGames, HandOverWithASlowPlayer, ::testing::ValuesIn(SlowPlayersOfAHandOver()),
+                         [](const ::testing::TestParamInfo<GameSetup>& info) { return info.param.name; });
 
 // The server leaves with the hand-over after three years and its successor is
 // killed as soon as it took the role: the next successor goes on, and the

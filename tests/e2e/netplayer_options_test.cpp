@@ -31,9 +31,10 @@ TRun RunNetPlayer(const std::string& args, bool withErrors = false) {
 }
 
 // Every option the tests give.
-const char* const kOptions[] = {
-    "--create", "--join", "--player",       "--bind", "--port",     "--players",   "--states", "--side",
-    "--years",  "--seed", "--turn-seconds", "--chat", "--die-year", "--die-after", "--load",   "--listing"};
+const char* const kOptions[] = {"--create",       "--join",   "--player",   "--bind",      "--port",
+                                "--players",      "--states", "--side",     "--years",     "--seed",
+                                "--turn-seconds", "--chat",   "--die-year", "--die-after", "--die-stopped",
+                                "--load",         "--listing"};
 
 // --help, wherever it stands, prints a usage line and one line for each
 // option, to stdout, and ends with status 0.

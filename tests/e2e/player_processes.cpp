@@ -95,18 +95,25 @@ std::string PlayerProcess::Errors() const {
 void PlayerProcess::Kill() {
     if (!running_) return;
     kill(pid_, SIGKILL);
-    Reap(true);
+    // A stop not seen yet comes before the end.
+    while (running_ && Reap(true)) {
+    }
 }
 
 void PlayerProcess::Freeze(bool stop) {
     if (running_) kill(pid_, stop ? SIGSTOP : SIGCONT);
 }
 
-void PlayerProcess::Reap(bool wait) {
+bool PlayerProcess::Reap(bool wait) {
     int status = 0;
-    if (waitpid(pid_, &status, wait ? 0 : WNOHANG) != pid_) return;
+    if (waitpid(pid_, &status, (wait ? 0 : WNOHANG) | WUNTRACED) != pid_) return false;
+    if (WIFSTOPPED(status)) {
+        if (killWhenItStops_) Kill();
+        return true;
+    }
     running_ = false;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return true;
 }
 
 void PlayerProcess::Read() {

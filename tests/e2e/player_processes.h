@@ -46,12 +46,15 @@ public:
     void Kill();
     // Stops (SIGSTOP) or resumes (SIGCONT) the process.
     void Freeze(bool stop);
+    // From now on the process is killed as soon as it is seen stopped.
+    void KillWhenItStops() { killWhenItStops_ = true; }
     // Reads what the process wrote and notes whether it ended; fd for poll.
     void Read();
     int Fd() const { return fd_; }
 
 private:
-    void Reap(bool wait);
+    // Takes the process's stop or end; false when it had none to give.
+    bool Reap(bool wait);
 
     std::string name_, folder_;
     int pid_ = -1, fd_ = -1;
@@ -60,6 +63,7 @@ private:
     int serverInYear_ = 0;
     YearLine end_;
     bool running_ = true;
+    bool killWhenItStops_ = false;
     int status_ = 0;
 };
 
