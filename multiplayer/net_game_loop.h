@@ -61,7 +61,7 @@ enum class TYearPhase : uint8_t {
     Computing,       // the server computes the year
     Ended,           // the game is over here with its final result
     Lost,            // the game cannot go on here
-    Left,            // this player left the game, or closed it as its server
+    Left,            // this player left the game, or its server closed it
 };
 
 // What ended a wait of the year loop.
