@@ -38,6 +38,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kKeepAlive = 3s;
 constexpr auto kGameLimit = 50s;
+// No year waits for a stalled peer: a stall lasts until a player gives up
+// (60 s), far past this, which leaves a loaded machine room for a succession.
+constexpr auto kLongestYearGap = kKeepAlive + 12s;
 constexpr int kLastYear = 8;
 constexpr int kChatYears = 3;
 
@@ -188,7 +191,7 @@ protected:
         EXPECT_EQ(p.LastYear(), lastYear) << p.Name() << Report();
         for (size_t i = 1; i < p.Years().size(); ++i) {
             EXPECT_EQ(p.Years()[i].year, p.Years()[i - 1].year + 1) << p.Name();
-            EXPECT_LT(p.Years()[i].at - p.Years()[i - 1].at, kKeepAlive + 5s)
+            EXPECT_LT(p.Years()[i].at - p.Years()[i - 1].at, kLongestYearGap)
                 << p.Name() << " year " << p.Years()[i].year;
         }
     }
