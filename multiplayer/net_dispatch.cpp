@@ -155,8 +155,15 @@ TChecked<> TakeHalf(TNetDelivery& d) {
 TChecked<> TakeClientInf(TNetDelivery& d) { return ApplyClientInf(d.item.Data); }
 
 TChecked<> TakeEndOfTurn(TNetDelivery& d) {
-    // A mark of another year is left over from before a server fell.
-    if (auto year = ReadValueMessage(d.item.Data); year && *year == Game.Year) d.loop.TurnEnded(d.sender.ID);
+    auto year = ReadValueMessage(d.item.Data);
+    if (!year) return {};
+    // A player may end his turn of the next year before its result, held in
+    // this client's queue, is taken; a mark of any other year is left over from
+    // before a server fell.
+    if (*year == Game.Year)
+        d.loop.TurnEnded(d.sender.ID);
+    else if (*year == Game.Year + 1 && PlayMode.GameMode == kNetworkClient)
+        d.loop.TurnEndedAhead(d.sender.ID);
     return {};
 }
 

@@ -311,6 +311,14 @@ void TNetYearLoop::TurnEnded(uint32_t senderId) {
     }
 }
 
+void TNetYearLoop::TurnEndedAhead(uint32_t senderId) {
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (Game.mGos[i].Player == senderId) {
+            turnsHeld_[static_cast<uint8_t>(i)] = static_cast<uint8_t>(Game.Year + 1);
+            return;
+        }
+}
+
 // After the own turn: wait for the others; the server computes the year.
 // False when the game is over for this peer.
 bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {

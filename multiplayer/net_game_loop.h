@@ -168,6 +168,9 @@ public:
     void GameServerLeft(uint32_t playerId);
     // The player of `senderId`'s state ended his turn of this year; a server holds it.
     void TurnEnded(uint32_t senderId);
+    // The player of `senderId`'s state ended his turn of the next year: its mark
+    // shows once this peer enters that year.
+    void TurnEndedAhead(uint32_t senderId);
     // The succession step's messages.
     void SuccessorCalled(uint32_t from, uint8_t year);
     void SurvivorAnswered(uint32_t from, uint8_t year);

@@ -259,6 +259,29 @@ TEST_F(NetLoop, ClientWaitsForTheSnapshotPlaysSendsAndWaitsForTheYearResult) {
     EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
 }
 
+// Boris serves, and ends his turn of the next year right after its result:
+// the mark reaches Anna in the same batch while she still waits in the year
+// before, whose result her queue holds. She shows him done in the new year.
+TEST_F(NetLoop, AClientShowsAMarkOfTheNextYearThatCameBeforeItsResult) {
+    Game.Year = 5;
+    BeginClientRun({TTurnResult::Next, TTurnResult::Quit});
+    std::vector<bool> borisDone;  // at the start of each of Anna's turns
+    ui.duringTurn = [&] {
+        borisDone.push_back(Game.mGos[2].CapturedThisTurn == kEndOfTurnMark);
+        if (borisDone.size() > 1) return;
+        AsBoris([&] {
+            SendEndOfTurn(*boris);
+            ++Game.Year;  // Boris computed the year, in his own copy
+            SendHalf(*boris, sendUi);
+            SendEndOfTurn(*boris);
+            --Game.Year;
+        });
+    };
+    RunLoop();
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{5, 6}));
+    EXPECT_EQ(borisDone, (std::vector<bool>{false, true}));
+}
+
 // The last year computed, the server sends its result before it leaves the
 // loop: the others see the end of the game and wait no more.
 TEST_F(NetLoop, ServerSendsTheResultOfTheLastYear) {
