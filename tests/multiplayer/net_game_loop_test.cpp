@@ -130,13 +130,35 @@ protected:
             return false;
         });
     }
-    // Boris sends with his own state current.
+    // Sends with state `gos` current, as its player would.
     template <class F>
-    void AsBoris(F&& send) {
+    void AsState(uint8_t gos, F&& send) {
         const uint8_t current = Game.CurrentGos;
-        Game.CurrentGos = 2;
+        Game.CurrentGos = gos;
         send();
         Game.CurrentGos = current;
+    }
+    template <class F>
+    void AsBoris(F&& send) {
+        AsState(2, send);
+    }
+    // A run with Anna as a client that passes, then quits, served by Clara, a
+    // third player of state 3 who has sent the year's snapshot; Boris, of the
+    // higher id, succeeds her.
+    void BeginRunServedByClara(TPeerPlay& clara) {
+        clara.SetGUID(test::kGameGuid);
+        clara.SetProviderName("TCP/IP");
+        clara.OpenSession(false, "loop", "clara");
+        ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+        ASSERT_GT(BorisId(), AnnaId()) << "Boris, of the higher id, succeeds Clara";
+        Game.mGos[3].Player = clara.LocalPlayer()->ID;
+        Game.mGos[3].PlayerName.Assign("clara");
+        PlayMode.GameMode = kNetworkClient;
+        Net.GameServerID = clara.LocalPlayer()->ID;
+        annaLoop.StartRun();
+        ResetUi();
+        ui.results = {TTurnResult::Pass, TTurnResult::Quit};
+        AsState(3, [&] { SendFull(clara, sendUi); });
     }
     void RunLoop() { annaLoop.Play(ui); }
     // Windows of a new run.
@@ -392,26 +414,9 @@ TEST_F(NetLoop, ClientBecomesServerWhenTheServerDies) {
 // capture counts, which the end of her own year does not clear.
 TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
     TPeerPlay clara(nullptr, service);
-    clara.SetGUID(test::kGameGuid);
-    clara.SetProviderName("TCP/IP");
-    clara.OpenSession(false, "loop", "clara");
-    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(BeginRunServedByClara(clara));
+    const auto asClara = [&](auto&& send) { AsState(3, send); };
     const uint32_t claraId = clara.LocalPlayer()->ID;
-    ASSERT_GT(BorisId(), AnnaId()) << "Boris, of the higher id, succeeds Clara";
-    Game.mGos[3].Player = claraId;
-    Game.mGos[3].PlayerName.Assign("clara");
-    PlayMode.GameMode = kNetworkClient;
-    Net.GameServerID = claraId;
-    annaLoop.StartRun();
-    ResetUi();
-    ui.results = {TTurnResult::Pass, TTurnResult::Quit};
-    const auto asClara = [&](auto&& send) {
-        const uint8_t current = Game.CurrentGos;
-        Game.CurrentGos = 3;
-        send();
-        Game.CurrentGos = current;
-    };
-    asClara([&] { SendFull(clara, sendUi); });
     const int year = Game.Year;
     int endsOfTurn = 0;
     borisScript = [&](const NetQueueItem& item) {
@@ -459,25 +464,8 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
 // year ends her wait, and she plays it.
 TEST_F(NetLoop, AClientWaitingForTheOthersPlaysOnWhenAResultAndTheHandOverComeTogether) {
     TPeerPlay clara(nullptr, service);
-    clara.SetGUID(test::kGameGuid);
-    clara.SetProviderName("TCP/IP");
-    clara.OpenSession(false, "loop", "clara");
-    ASSERT_TRUE(test::WaitFor([&] { return annaPeer->Players().Count() == 3; }));
-    ASSERT_GT(BorisId(), AnnaId()) << "Boris, of the higher id, succeeds Clara";
-    Game.mGos[3].Player = clara.LocalPlayer()->ID;
-    Game.mGos[3].PlayerName.Assign("clara");
-    PlayMode.GameMode = kNetworkClient;
-    Net.GameServerID = clara.LocalPlayer()->ID;
-    annaLoop.StartRun();
-    ResetUi();
-    ui.results = {TTurnResult::Pass, TTurnResult::Quit};
-    const auto asClara = [&](auto&& send) {
-        const uint8_t current = Game.CurrentGos;
-        Game.CurrentGos = 3;
-        send();
-        Game.CurrentGos = current;
-    };
-    asClara([&] { SendFull(clara, sendUi); });
+    ASSERT_NO_FATAL_FAILURE(BeginRunServedByClara(clara));
+    const auto asClara = [&](auto&& send) { AsState(3, send); };
     const int year = Game.Year;
     // Sent while Anna plays her first turn: she takes them all at her wait's first pass.
     ui.duringTurn = [&] {
