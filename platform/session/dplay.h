@@ -50,6 +50,7 @@ constexpr uint32_t DPENUMPLAYERS_REMOTE = 0x10;
 constexpr uint32_t DPSEND_GUARANTEED = 1;
 constexpr uint32_t DPSEND_ASYNC = 0x200;
 constexpr uint32_t DPRECEIVE_ALL = 1;
+constexpr uint32_t DPRECEIVE_PEEK = 8;  // the message stays queued
 constexpr uint32_t DPCAPS_ASYNCSUPPORTED = 0x10000;
 constexpr uint32_t DPPLAYERTYPE_PLAYER = 1;
 // Given to an EnumPlayers callback: the player is on the session's host.

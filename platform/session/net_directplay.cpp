@@ -266,6 +266,7 @@ HRESULT NetSession::Send(DPID from, DPID to, uint32_t flags, const void* data, u
     if ((size && !data) || size > opt_.maxFrameSize - kDataOverhead) return DPERR_INVALIDPARAMS;
     auto bytes = static_cast<const uint8_t*>(data);
     std::lock_guard lock(m_);
+    LostToFreeze();
     if (phase_ == Phase::kLost) return DPERR_CONNECTIONLOST;
     if (!InSession()) return DPERR_NOSESSIONS;
     if (!from || from != local_ || (to != DPID_ALLPLAYERS && !players_.count(to))) return DPERR_INVALIDPLAYER;
@@ -276,6 +277,16 @@ HRESULT NetSession::Send(DPID from, DPID to, uint32_t flags, const void* data, u
     else
         SendToHost(DataFrame(from, to, bytes, size));
     return DP_OK;
+}
+
+// The application thread may run before the I/O thread after a stop: it looks
+// for the freeze itself (taking the lock only then).
+HRESULT NetSession::Receive(DPID* from, DPID* to, uint32_t flags, void* data, uint32_t* size) {
+    if (StoodStill()) {
+        std::lock_guard lock(m_);
+        LostToFreeze();
+    }
+    return queue_.Receive(from, to, flags, data, size);
 }
 
 void NetSession::Abort() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -119,9 +120,7 @@ public:
     HRESULT GetCaps(DPCAPS* caps, uint32_t flags);
     HRESULT GetPlayerAddress(DPID id, void* data, uint32_t* size);
     HRESULT Send(DPID from, DPID to, uint32_t flags, const void* data, uint32_t size);
-    HRESULT Receive(DPID* from, DPID* to, uint32_t flags, void* data, uint32_t* size) {
-        return queue_.Receive(from, to, flags, data, size);
-    }
+    HRESULT Receive(DPID* from, DPID* to, uint32_t flags, void* data, uint32_t* size);
     void Abort();
 
 private:
@@ -139,6 +138,8 @@ private:
     void AcceptLater(const std::shared_ptr<tcp::acceptor>& acceptor);
     void CapUnjoined(const std::string& ip);
     bool Frozen();
+    bool StoodStill() const;
+    bool LostToFreeze();
     bool Overdue(const Link& link, Clock::time_point now) const;
     LinkPtr AddLink(tcp::socket socket);
     void StartRead(const LinkPtr& link);
@@ -196,6 +197,7 @@ private:
     bool InSession() const {
         return phase_ == Phase::kClient || phase_ == Phase::kHost || phase_ == Phase::kMigrating;
     }
+    Clock::time_point StillNow() const { return opt_.stillClock ? opt_.stillClock() : Clock::now(); }
     std::chrono::milliseconds TickInterval() const {
         return std::clamp(opt_.keepAliveTimeout / 4, std::chrono::milliseconds(5),
                           std::chrono::milliseconds(1000));
@@ -234,8 +236,8 @@ private:
     std::deque<Frame> pendingOut_;      // client: requests held while the host changes
     bool hostLeaving_ = false;          // the host is leaving (at a client: it said so)
     Clock::time_point migrateUntil_{}, leaveUntil_{};
-    Clock::time_point lastAwake_ = Clock::now();  // the I/O thread's latest run
-    Link* takeable_ = nullptr;                    // a link whose read buffer holds just the frame in hand
+    std::atomic<Clock::time_point> lastAwake_;  // the I/O thread's latest run, by StillNow()
+    Link* takeable_ = nullptr;                  // a link whose read buffer holds just the frame in hand
     std::shared_ptr<tcp::acceptor> nodeListener_, portListener_;
     std::chrono::milliseconds acceptBackoff_{0};  // after failed accepts (out of descriptors)
     std::vector<std::shared_ptr<tcp::acceptor>> acceptWaiting_;

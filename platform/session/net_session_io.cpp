@@ -11,6 +11,7 @@ NetSession::NetSession(const ServiceOptions& options, const GUID* provider)
     : opt_(options), work_(asio::make_work_guard(io_)), acceptRetry_(io_), tick_(io_) {
     bound_ = provider && !IsNullGuid(*provider);
     if (bound_) where_.provider = *provider;
+    lastAwake_ = StillNow();
     tick_.expires_after(TickInterval());
     tick_.async_wait([this](const asio::error_code& ec) {
         if (!ec) Tick();
@@ -86,14 +87,27 @@ void NetSession::Tick() {
     });
 }
 
-// True when the I/O thread could not run for so long that the others may have
-// found this node silent past the keep-alive time (the process was stopped):
-// its session is lost before it acts on anything it finds.
+// The I/O thread (its own caller) notes that it runs; true when it had stood
+// still so long that the others may have dropped this node (see LostToFreeze).
 bool NetSession::Frozen() {
-    auto now = Clock::now();
-    bool stood = now - lastAwake_ > opt_.keepAliveTimeout - TickInterval();
-    lastAwake_ = now;
-    if (!stood || !InSession() || !(session_.flags & DPSESSION_KEEPALIVE)) return false;
+    bool lost = LostToFreeze();
+    lastAwake_ = StillNow();
+    return lost;
+}
+
+// The I/O thread could not run for so long that the others may have found this
+// node silent past the keep-alive time (the process was stopped). Either thread
+// may ask, the application's first when it runs first.
+bool NetSession::StoodStill() const {
+    return StillNow() - lastAwake_.load() > opt_.keepAliveTimeout - TickInterval();
+}
+
+// A node that stood still in a keep-alive session has lost it before it acts on
+// anything: what it received before is dropped, and the loss is all its player
+// takes from then on. True when the session ended so.
+bool NetSession::LostToFreeze() {
+    if (!StoodStill() || !InSession() || !(session_.flags & DPSESSION_KEEPALIVE)) return false;
+    queue_.DropWaiting();
     SessionLost();
     return true;
 }
@@ -312,7 +326,7 @@ void NetSession::ArmWrite(const LinkPtr& link) {
         link->sock.async_wait(tcp::socket::wait_write, [this, link](const asio::error_code& ec) {
             std::lock_guard lock(m_);
             link->writeArmed = false;
-            if (!ec && link->open) Flush(link);
+            if (!ec && !Frozen() && link->open) Flush(link);
         });
     });
 }

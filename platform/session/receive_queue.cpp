@@ -9,6 +9,7 @@ void ReceiveQueue::Begin(DPID self, IDPSignal* signal, std::vector<PlayerEntry> 
     std::scoped_lock lock(signalM_, m_);
     self_ = self;
     signal_ = signal;
+    lost_ = false;
     queue_.clear();
     view_ = std::move(players);
 }
@@ -17,6 +18,7 @@ void ReceiveQueue::End() {
     std::scoped_lock lock(signalM_, m_);
     self_ = 0;
     signal_ = nullptr;
+    lost_ = false;
     queue_.clear();
     view_.clear();
 }
@@ -36,7 +38,8 @@ void ReceiveQueue::Push(Message m) {
     std::lock_guard signalLock(signalM_);
     {
         std::lock_guard lock(m_);
-        if (!self_) return;
+        if (!self_ || lost_) return;
+        lost_ = m.from == 0 && m.sysType == DPSYS_SESSIONLOST;
         queue_.push_back(std::move(m));
     }
     if (signal_) signal_->Set();
@@ -68,6 +71,11 @@ void ReceiveQueue::PushDestroy(const PlayerEntry& player) {
 }
 
 void ReceiveQueue::PushSessionLost() { Push({0, DPSYS_SESSIONLOST, {}, 0, {}, 0, 0}); }
+
+void ReceiveQueue::DropWaiting() {
+    std::lock_guard lock(m_);
+    queue_.clear();
+}
 
 void ReceiveQueue::PushHost() { Push({0, DPSYS_HOST, {}, 0, {}, 0, 0}); }
 
@@ -119,7 +127,7 @@ void ReceiveQueue::Apply(const Message& m) {
 
 HRESULT ReceiveQueue::Receive(DPID* from, DPID* to, uint32_t flags, void* data, uint32_t* size) {
     if (!from || !to || !size) return DPERR_INVALIDPARAMS;
-    if (flags & ~DPRECEIVE_ALL) return DPERR_INVALIDFLAGS;
+    if (flags & ~(DPRECEIVE_ALL | DPRECEIVE_PEEK)) return DPERR_INVALIDFLAGS;
     std::lock_guard lock(m_);
     if (!self_) return DPERR_INVALIDPLAYER;
     if (queue_.empty()) return DPERR_NOMESSAGES;
@@ -133,6 +141,7 @@ HRESULT ReceiveQueue::Receive(DPID* from, DPID* to, uint32_t flags, void* data, 
     *from = m.from;
     *to = self_;
     *size = need;
+    if (flags & DPRECEIVE_PEEK) return DP_OK;
     Apply(m);
     constexpr size_t kLarge = 16 * 1024, kSpares = 4;
     if (m.capacity >= kLarge && spares_.size() < kSpares)

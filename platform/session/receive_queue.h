@@ -33,7 +33,10 @@ public:
                   size_t size);
     void PushCreate(const PlayerEntry& player, uint32_t currentPlayers);
     void PushDestroy(const PlayerEntry& player);
+    // Nothing is queued after the loss, until Begin or End.
     void PushSessionLost();
+    // Drops the messages waiting (the session is about to be lost).
+    void DropWaiting();
     void PushHost();
 
     HRESULT Receive(DPID* from, DPID* to, uint32_t flags, void* data, uint32_t* size);
@@ -61,6 +64,7 @@ private:
     IDPSignal* signal_ = nullptr;  // guarded by signalM_
     mutable std::mutex m_;
     DPID self_ = 0;
+    bool lost_ = false;
     std::deque<Message> queue_;
     std::vector<PlayerEntry> view_;
     struct Spare {

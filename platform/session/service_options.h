@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ServiceOptions {
     size_t maxUnjoinedPerAddress = 8;
     size_t maxUnjoinedLinks = 64;
     std::vector<std::string> broadcastAddresses;  // empty: every interface's broadcast address
+    // The clock that tells how long the I/O thread stood still (tests move it
+    // on); empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> stillClock;
 
     // Defaults, overridden by KORDALT_DPLAY_BIND, KORDALT_DPLAY_PORT and
     // KORDALT_DPLAY_KEEPALIVE_MS when they are set.

@@ -163,6 +163,12 @@ TEST(ServiceOptions, TakesValidSettingsFromTheEnvironment) {
         unsetenv(name);
 }
 
+uint32_t GenericType(const uint8_t* message) {
+    DPMSG_GENERIC m;
+    std::memcpy(&m, message, sizeof m);
+    return m.dwType;
+}
+
 class CountingSignal final : public IDPSignal {
 public:
     void Set() override { ++count; }
@@ -209,6 +215,42 @@ TEST(ReceiveQueue, GivesTheOldestFirstWithTheBufferTooSmallProtocol) {
     q.End();
     q.PushData(3, 7, five, 1);
     EXPECT_EQ(signal.count, 2);  // nothing queued or signalled after End
+}
+
+// A peek leaves the message first; the loss of the session is the last thing
+// queued, and dropping what waits leaves it alone.
+TEST(ReceiveQueue, PeeksWithoutTakingAndQueuesNothingAfterTheLoss) {
+    ReceiveQueue q;
+    CountingSignal signal;
+    q.Begin(7, &signal, {{7, "me"}});
+    const uint8_t four[] = {1, 2, 3, 4};
+    q.PushData(3, 7, four, 4);
+    q.PushCreate({9, "nina"}, 3);
+    DPID from = 0, to = 0;
+    uint8_t buf[64];
+    uint32_t size = sizeof buf;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(q.Receive(&from, &to, DPRECEIVE_ALL | DPRECEIVE_PEEK, buf, &size), DP_OK);
+        EXPECT_EQ(from, 3u);
+        EXPECT_EQ(size, 4u);
+    }
+    EXPECT_EQ(q.Receive(&from, &to, DPRECEIVE_ALL | 2, buf, &size), DPERR_INVALIDFLAGS);
+
+    q.DropWaiting();
+    q.PushSessionLost();
+    q.PushData(3, 7, four, 4);
+    q.PushSessionLost();
+    EXPECT_EQ(signal.count, 3);  // two messages and the loss
+    size = sizeof buf;
+    ASSERT_EQ(q.Receive(&from, &to, DPRECEIVE_ALL, buf, &size), DP_OK);
+    EXPECT_EQ(from, DPID_SYSMSG);
+    EXPECT_EQ(GenericType(buf), DPSYS_SESSIONLOST);
+    EXPECT_EQ(q.Receive(&from, &to, DPRECEIVE_ALL, buf, &size), DPERR_NOMESSAGES);
+    EXPECT_EQ(q.View().size(), 1u);  // the dropped create was never taken
+
+    q.Begin(7, &signal, {{7, "me"}});  // a new player takes messages again
+    q.PushData(3, 7, four, 4);
+    EXPECT_EQ(q.Receive(&from, &to, DPRECEIVE_ALL, buf, &size), DP_OK);
 }
 
 }  // namespace

@@ -166,6 +166,12 @@ std::optional<Received> Peer::NextWhere(const std::function<bool(const Received&
     }
 }
 
+bool Peer::Empty() {
+    DPID from = 0, to = 0;
+    uint32_t size = 0;
+    return dp_->Receive(&from, &to, DPRECEIVE_ALL | DPRECEIVE_PEEK, nullptr, &size) == DPERR_NOMESSAGES;
+}
+
 std::vector<PlayerEntry> Peer::Players(uint32_t flags) {
     std::vector<PlayerEntry> out;
     auto add = [](DPID id, uint32_t, const DPNAME* name, uint32_t, void* ctx) {

@@ -127,6 +127,8 @@ public:
     std::optional<Received> NextSystem(uint32_t type, std::chrono::milliseconds timeout = 5s) {
         return NextWhere([type](const Received& r) { return r.from == 0 && r.type == type; }, timeout);
     }
+    // No message waits (none is taken).
+    bool Empty();
     std::vector<PlayerEntry> Players(uint32_t flags = 0);
     DPID HostPlayer() { return HostPlayerOf(dp_); }
     std::string AddressOf(DPID player);

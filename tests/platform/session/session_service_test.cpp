@@ -509,8 +509,9 @@ TEST(SessionService, AfterAHostCrashTheOthersMigrate) {
 
 // A peer whose I/O thread stood still past the keep-alive time (a stopped
 // process) has been dropped by the others, who go on without it. Running
-// again, it tells its player first that the session is lost, and never takes
-// the host's role: not the guest that was next in line, nor the host itself.
+// again, it tells its player first that the session is lost, before the
+// message it had queued when it stopped, and never takes the host's role: not
+// the guest that was next in line, nor the host itself.
 TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost) {
     constexpr auto kKeepAlive = kShortKeepAlive;
     struct Case {
@@ -538,11 +539,11 @@ TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost
             ASSERT_TRUE(p->NextWhere([&](const Received& r) { return IsDestroyOf(r, stopped.id()); }, 10s));
         stopped.signal().Release();
 
-        ASSERT_TRUE(stopped.NextWhere([&](const Received& r) { return IsData(r, sender.id(), "stop"); }));
         auto first = stopped.Next();
         ASSERT_TRUE(first);
         EXPECT_EQ(first->from, 0u);
         EXPECT_EQ(first->type, static_cast<uint32_t>(DPSYS_SESSIONLOST));
+        EXPECT_TRUE(stopped.Empty());
         EXPECT_FALSE(stopped.NextSystem(DPSYS_HOST, kKeepAlive * 3));
         EXPECT_EQ(stopped.Send(sender.id(), "back"), DPERR_CONNECTIONLOST);
 
@@ -552,6 +553,62 @@ TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost
             others[1]->NextWhere([&](const Received& r) { return IsData(r, others[0]->id(), "on"); }));
         EXPECT_TRUE(
             others[0]->NextWhere([&](const Received& r) { return IsData(r, others[1]->id(), "and on"); }));
+    }
+}
+
+// After a stop, either thread may run first: the application's, receiving or
+// sending, or the I/O thread's, reading or ticking. Whichever does, the peer's
+// first message is the loss of its session, the message it had queued before
+// the stop is dropped, and the host hears nothing more from it. The peer's
+// clock is moved on past the keep-alive time to stand for the stop.
+TEST(SessionService, AStoppedPeerReportsTheLossFirstWhicheverThreadRunsFirst) {
+    enum class First { kReceive, kSend, kRead, kTick };
+    struct Case {
+        const char* name;
+        First first;
+    } cases[] = {
+        {"receive", First::kReceive}, {"send", First::kSend}, {"read", First::kRead}, {"tick", First::kTick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<std::chrono::milliseconds::rep> ahead{0};
+        ServiceOptions o = TestOptions(2, kShortKeepAlive);
+        o.stillClock = [&ahead] {
+            return std::chrono::steady_clock::now() + std::chrono::milliseconds(ahead);
+        };
+        Peer host(1, kShortKeepAlive), stopped(o);
+        host.HostWithPlayer("h");
+        stopped.JoinWithPlayer(TestAddress(1), "s");
+        ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == stopped.id(); }));
+        while (!stopped.Empty()) ASSERT_TRUE(stopped.Next());
+        ASSERT_EQ(host.Send(stopped.id(), "before"), DP_OK);
+        while (stopped.Empty()) ASSERT_TRUE(stopped.signal().Wait(5s));
+        stopped.signal().Wait(0ms);  // forgets the Set of "before"
+
+        ahead = kShortKeepAlive.count();
+        switch (c.first) {
+            case First::kReceive:
+                break;
+            case First::kSend:
+                EXPECT_EQ(stopped.Send(host.id(), "after"), DPERR_CONNECTIONLOST);
+                break;
+            case First::kRead:
+                ASSERT_EQ(host.Send(stopped.id(), "later"), DP_OK);
+                ASSERT_TRUE(stopped.signal().Wait(5s));  // the I/O thread queued the loss
+                break;
+            case First::kTick:
+                ASSERT_TRUE(stopped.signal().Wait(5s));
+                break;
+        }
+        auto first = stopped.Next();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->from, 0u);
+        EXPECT_EQ(first->type, static_cast<uint32_t>(DPSYS_SESSIONLOST));
+        EXPECT_TRUE(stopped.Empty());
+        EXPECT_EQ(stopped.Send(host.id(), "after"), DPERR_CONNECTIONLOST);
+        auto heard = host.NextWhere(
+            [&](const Received& r) { return r.from == stopped.id() || IsDestroyOf(r, stopped.id()); }, 10s);
+        ASSERT_TRUE(heard);
+        EXPECT_TRUE(IsDestroyOf(*heard, stopped.id()));
     }
 }
 
