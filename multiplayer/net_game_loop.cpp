@@ -337,6 +337,10 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (PlayMode.GameMode == kServer) {
         phase_ = TYearPhase::Computing;
         ComputeNetYear();
+        // A server stopped while it computed learns here, before it shows or
+        // sends the year, that the others dropped it.
+        if (!peer_.SessionLive()) Net.ExitGame = TExitGame::SessionLost;
+        if (!GameGoesOn(ui)) return false;
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
             // The others take the year, then go on with the server's successor.
             SendYearResult(peer_, sendUi_);

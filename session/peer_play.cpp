@@ -473,6 +473,18 @@ void TCustomPeerPlay::ReceiveMessages() {
     InsideReceive_ = false;
 }
 
+bool TCustomPeerPlay::SessionLive() {
+    if (!Opened_ || !DirectPlay_) return false;
+    DPMSG_GENERIC head{};
+    DPID from = 0, to = 0;
+    uint32_t size = sizeof head;
+    if (DirectPlay_->Receive(&from, &to, DPRECEIVE_ALL | DPRECEIVE_PEEK, &head, &size) == DP_OK &&
+        from == DPID_SYSMSG && head.dwType == DPSYS_SESSIONLOST &&
+        DirectPlay_->Receive(&from, &to, DPRECEIVE_ALL, &head, &size) == DP_OK)
+        DispatchSystemMessage(reinterpret_cast<const uint8_t*>(&head), size);
+    return Opened_;
+}
+
 void TCustomPeerPlay::DispatchSystemMessage(const uint8_t* data, uint32_t size) {
     const DPID self = LocalPlayer_ ? LocalPlayer_->ID : 0;
     switch (GetMessageType(data)) {

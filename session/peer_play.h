@@ -180,6 +180,10 @@ public:
 
     // Takes every message waiting for the own player (user-interface thread).
     void ReceiveMessages();
+    // False once the session is lost. A loss the service reports first (it
+    // finds that this process was stopped) is taken now, with its events;
+    // any other message waits.
+    bool SessionLive();
 
 protected:
     virtual void DoAddPlayer(TPeerPlayPlayer& player);

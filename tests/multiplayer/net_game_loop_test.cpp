@@ -48,6 +48,7 @@ public:
         waitedFor.push_back(names);
         waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; }));
         ends.push_back(ended());
+        if (afterOthers) afterOthers();
     }
     void ShowDefeat(uint8_t gos) override { defeated = gos; }
     bool AskOthersContinue() override {
@@ -63,6 +64,7 @@ public:
     std::vector<bool> lost;         // canSave of each GameLost
     std::vector<int> offeredYears;  // the year held at each GameLost
     std::function<void()> duringTurn;
+    std::function<void()> afterOthers;  // the wait for the others ended
     std::vector<uint8_t> turnGos;
     std::vector<int> turnYears;
     std::vector<std::vector<std::string>> waitedFor;
@@ -519,6 +521,34 @@ TEST_F(NetLoop, APeerCutOffOffersTheLastYearItShared) {
     ASSERT_EQ(checksums.size(), 2u);
     EXPECT_EQ(SharedGameChecksum(), checksums[0]);
     EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
+}
+
+// Anna serves and is cut off from the session (stopped past the keep-alive,
+// say) while she computes the year after the one Boris played: she learns it
+// before she shows or sends that year, and offers to save the one Boris played.
+TEST_F(NetLoop, AServerCutOffWhileComputingNeitherShowsNorSendsTheYear) {
+    PlayMode.GameMode = kServer;
+    Net.GameRunning = 1;
+    Game.Year = 1;
+    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
+    ui.results = {TTurnResult::Pass, TTurnResult::Pass};
+    borisScript = [this](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == 1) SendEndOfTurn(*boris);
+    };
+    int64_t sharedChecksum = 0;
+    ui.duringTurn = [&] { sharedChecksum = SharedGameChecksum(); };
+    ui.afterOthers = [&] {
+        if (ui.turnYears.size() == 1) service.network.CutOff(annaPeer->DirectPlay());
+    };
+    RunLoop();
+    EXPECT_EQ(ui.turnYears, std::vector<int>{1});
+    EXPECT_EQ(ui.lost, std::vector<bool>{true});
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
+    EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
+    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
+    // Boris sees Anna go after all she sent: the first year and her turn of it.
+    ASSERT_TRUE(test::WaitFor([&] { return boris->Players().Count() == 1; }));
+    EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
 }
 
 // Each network game keeps its own year loop: the heir of a dead server awaits
