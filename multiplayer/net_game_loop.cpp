@@ -337,10 +337,6 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (PlayMode.GameMode == kServer) {
         phase_ = TYearPhase::Computing;
         ComputeNetYear();
-        // A server stopped while it computed learns here, before it shows or
-        // sends the year, that the others dropped it.
-        if (!peer_.SessionLive()) Net.ExitGame = TExitGame::SessionLost;
-        if (!GameGoesOn(ui)) return false;
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
             // The others take the year, then go on with the server's successor.
             SendYearResult(peer_, sendUi_);
@@ -498,6 +494,13 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
                 SendYearResult(peer_, sendUi_);
         }
         KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID, taken);
+        // A server stopped while it computed or sent the year learns here, before
+        // it shows the year, that the others dropped it (the session sent nothing).
+        if (PlayMode.GameMode == kServer && !peer_.SessionLive()) {
+            Net.ExitGame = TExitGame::SessionLost;
+            GameGoesOn(ui);
+            return;
+        }
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
         turnEnded_ = false;

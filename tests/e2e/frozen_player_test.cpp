@@ -1,6 +1,6 @@
 // A player of a network game of three is stopped (SIGSTOP) past the keep-alive
 // time and resumed: the others have dropped it and play on; it says that the
-// session is lost and never takes the server's role.
+// session is lost, never takes the server's role and shows no year of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -99,6 +99,9 @@ TEST_P(FrozenPlayer, IsToldTheSessionIsLostWhileTheOthersPlayOn) {
         for (const YearLine& y : p->Years()) checksums[y.year].insert(y.checksum);
     }
     for (const auto& [year, sums] : checksums) EXPECT_EQ(sums.size(), 1u) << "year " << year << Report();
+    // Resumed, it showed no year of its own that the others never had.
+    for (const YearLine& y : frozen.Years())
+        EXPECT_TRUE(checksums[y.year].contains(y.checksum)) << "year " << y.year << Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(NetGames, FrozenPlayer, ::testing::Values(Frozen{"Server", 0}, Frozen{"Heir", 2}),
