@@ -244,6 +244,15 @@ bool TNetYearLoop::GameGoesOn(INetLoopUi& ui) {
     return false;
 }
 
+// A server stopped while it computed or sent a year learns here, before it
+// shows that year, that the others dropped it (the session sent nothing).
+bool TNetYearLoop::DroppedWhileServing(INetLoopUi& ui) {
+    if (PlayMode.GameMode != kServer || peer_.SessionLive()) return false;
+    Net.ExitGame = TExitGame::SessionLost;
+    GameGoesOn(ui);
+    return true;
+}
+
 // A year this peer computed that nobody played is no year of the game: a peer
 // cut off (frozen past the keep-alive, say) goes back to the last one shared.
 // A result it took from another peer is shared.
@@ -337,9 +346,12 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (PlayMode.GameMode == kServer) {
         phase_ = TYearPhase::Computing;
         ComputeNetYear();
+        // The year's end shows the last year or the server's fall at once.
+        if (DroppedWhileServing(ui)) return false;
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
             // The others take the year, then go on with the server's successor.
             SendYearResult(peer_, sendUi_);
+            if (DroppedWhileServing(ui)) return false;
             if (Game.Year < YearCount && FirstHumanState(0) != 0) {
                 PlayMode.GameMode = kNetworkClient;
                 SendExit(peer_);
@@ -494,13 +506,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
                 SendYearResult(peer_, sendUi_);
         }
         KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID, taken);
-        // A server stopped while it computed or sent the year learns here, before
-        // it shows the year, that the others dropped it (the session sent nothing).
-        if (PlayMode.GameMode == kServer && !peer_.SessionLive()) {
-            Net.ExitGame = TExitGame::SessionLost;
-            GameGoesOn(ui);
-            return;
-        }
+        if (DroppedWhileServing(ui)) return;
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
         turnEnded_ = false;

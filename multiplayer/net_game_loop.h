@@ -181,6 +181,7 @@ private:
     TWaitEnd Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait);
     TWaitEnd EndOfTheGameHere() const;
     bool GameGoesOn(INetLoopUi& ui);
+    bool DroppedWhileServing(INetLoopUi& ui);
     void OfferTheLastSharedYear(INetLoopUi& ui);
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);

@@ -418,7 +418,6 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
     TPeerPlay clara(nullptr, service);
     ASSERT_NO_FATAL_FAILURE(BeginRunServedByClara(clara));
     const auto asClara = [&](auto&& send) { AsState(3, send); };
-    const uint32_t claraId = clara.LocalPlayer()->ID;
     const int year = Game.Year;
     int endsOfTurn = 0;
     borisScript = [&](const NetQueueItem& item) {
@@ -550,6 +549,54 @@ TEST_F(NetLoop, AServerCutOffWhileComputingNeitherShowsNorSendsTheYear) {
     ASSERT_TRUE(test::WaitFor([&] { return boris->Players().Count() == 1; }));
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
 }
+
+// The same when the year she computes ends the game, or when her own state
+// falls in it: she shows neither the game's end nor her defeat.
+struct CutOffYear {
+    const char* name;
+    bool lastYear;
+    bool falls;  // Anna's state falls in her turn
+};
+
+void PrintTo(const CutOffYear& c, std::ostream* os) { *os << c.name; }
+
+class NetLoopCutOff : public NetLoop, public ::testing::WithParamInterface<CutOffYear> {};
+
+TEST_P(NetLoopCutOff, AServerCutOffWhileComputingShowsNoEndOfTheGame) {
+    PlayMode.GameMode = kServer;
+    Net.GameRunning = 1;
+    Game.Year = static_cast<uint16_t>(GetParam().lastYear ? YearCount - 1 : 1);
+    const int year = Game.Year;
+    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
+    ui.results = {TTurnResult::Next};
+    borisScript = [this, year](const NetQueueItem& item) {
+        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == year) SendEndOfTurn(*boris);
+    };
+    int64_t sharedChecksum = 0;
+    ui.duringTurn = [&] {
+        sharedChecksum = SharedGameChecksum();
+        if (!GetParam().falls) return;
+        Map->TransferSquares(1, 3, Map->RegionSize(1));
+        Game.mGos[1].Alive = 0;
+    };
+    ui.afterOthers = [&] { service.network.CutOff(annaPeer->DirectPlay()); };
+    ScopedFatalExitThrows fatal;
+    RunLoop();
+    EXPECT_EQ(ui.defeated, 0);
+    EXPECT_EQ(ui.lost, std::vector<bool>{true});
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{year});
+    EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
+    EXPECT_EQ(Game.mGos[1].Alive, 1);
+    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
+    ASSERT_TRUE(test::WaitFor([&] { return boris->Players().Count() == 1; }));
+    EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, NetLoopCutOff,
+                         ::testing::Values(CutOffYear{"LastYear", true, false},
+                                           CutOffYear{"OwnStateFalls", false, true},
+                                           CutOffYear{"LastYearOwnStateFalls", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each network game keeps its own year loop: the heir of a dead server awaits
 // the survivors' word in his game only, and another game's wait is not held.
