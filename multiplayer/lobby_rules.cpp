@@ -1,5 +1,7 @@
 #include "multiplayer/lobby_rules.h"
 
+#include <utility>
+
 namespace kordalt {
 
 void TLobbyRules::Open(uint32_t self, uint32_t host) {
@@ -8,6 +10,7 @@ void TLobbyRules::Open(uint32_t self, uint32_t host) {
     gameServer_ = 0;
     stage_ = TStage::Lobby;
     playedIt_ = false;
+    seating_.reset();
 }
 
 void TLobbyRules::PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor) {
@@ -21,6 +24,7 @@ void TLobbyRules::StartGame() {
     gameServer_ = lobbyServer_;
     stage_ = TStage::Playing;
     playedIt_ = true;
+    seating_.reset();
 }
 
 void TLobbyRules::EndGame(bool othersPlayOn, uint32_t gameServer) {
@@ -30,7 +34,7 @@ void TLobbyRules::EndGame(bool othersPlayOn, uint32_t gameServer) {
 
 void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
     if (stage_ != TStage::Waiting) return;
-    if (!playedIt_) {
+    if (!playedIt_ && !seating_) {
         gameServer_ = 0;
         return;
     }
@@ -47,6 +51,11 @@ void TLobbyRules::GameNews() {
     gameServer_ = lobbyServer_;
     stage_ = TStage::Waiting;
     playedIt_ = false;
+    seating_.reset();
+}
+
+void TLobbyRules::GameSeating(std::vector<uint32_t> players) {
+    if (stage_ == TStage::Waiting) seating_ = std::move(players);
 }
 
 void TLobbyRules::LobbyMessage(uint32_t from) {

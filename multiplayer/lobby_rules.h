@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace kordalt {
 
@@ -41,9 +43,12 @@ public:
     void EndGame(bool othersPlayOn, uint32_t gameServer);
     // The game's server left the game the others play on (message 14); `heir`
     // serves it now, or 0 when nobody can. A peer that never played the game
-    // holds none of its states: the heir is unknown to it, and it waits until
-    // a player is back in the lobby.
+    // and was told no seating knows no heir: it waits until a player is back
+    // in the lobby.
     void GameServerLeftTheGame(uint32_t heir);
+    // The game's server told this waiting peer the players of its living
+    // states, from which the network game finds the game's next server.
+    void GameSeating(std::vector<uint32_t> players);
     // This peer is alone in the session: no game runs without it.
     void Alone();
     // News of a running game for waiting players (messages 16, 17).
@@ -58,6 +63,9 @@ public:
     // The game's server: the lobby's before a game starts; while this peer
     // plays, the year loop's succession moves it.
     uint32_t GameServer() const { return stage_ == TStage::Lobby ? lobbyServer_ : gameServer_; }
+    // The seating the game's server last told this waiting peer; null when
+    // none: a peer that played the game goes by the states it holds.
+    const std::vector<uint32_t>* ToldSeating() const { return seating_ ? &*seating_ : nullptr; }
     // This peer shows the server's page and acts as the lobby's server.
     bool ServesLobby() const { return stage_ == TStage::Lobby && self_ != 0 && lobbyServer_ == self_; }
 
@@ -69,6 +77,7 @@ private:
     // This peer played the game it waits outside: it holds the game's states
     // as it last saw them, from which it finds the game's next server.
     bool playedIt_ = false;
+    std::optional<std::vector<uint32_t>> seating_;
 };
 
 }  // namespace kordalt

@@ -28,7 +28,9 @@ enum : uint32_t {
     dx_Game_SurvivorResult = 20,  // a survivor's result, newer than the successor's
     dx_Game_CannotGoOn = 21,      // the successor tells the survivors that the game cannot go on
     dx_Game_PlayerLeft = 22,      // the game's server: the player of a state left the game
-    dx_Compressed = 1000,         // the envelope of a compressed message
+    // The game's server: the players of its living states, to waiting players.
+    dx_Game_SeatingForWaiting = 23,
+    dx_Compressed = 1000,  // the envelope of a compressed message
 };
 
 // The game's sessions: its application identifier and player limit.

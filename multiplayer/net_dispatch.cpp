@@ -1,6 +1,7 @@
 #include "multiplayer/net_dispatch.h"
 
 #include <set>
+#include <utility>
 
 #include "game/game_loop.h"
 #include "game/game_state.h"
@@ -317,6 +318,17 @@ TChecked<> TakeWaitingInfo(TNetDelivery& d) {
     return {};
 }
 
+// The game's server tells the waiting players whom it seats, at most one per state.
+TChecked<> TakeSeatingForWaiting(TNetDelivery& d) {
+    auto seating = ReadSeatingForWaiting(d.item.Data);
+    if (!seating) return seating.Refusal();
+    if (std::cmp_greater(seating->size(), Game.GosCount))
+        return TRefused{std::to_string(seating->size()) + " players seated in " +
+                        std::to_string(Game.GosCount) + " states"};
+    d.ui.SeatingForWaiting(*seating);
+    return {};
+}
+
 size_t ValueSize() { return kValueMessageSize; }
 size_t MapSize() { return kMapMessageSize; }
 size_t FullSize() { return kFullInfSize + kMaxMessageRecords * kMessageRecSize; }
@@ -370,6 +382,8 @@ constexpr TNetMessageKind kMessages[] = {
      TakeCannotGoOn},
     {dx_Game_PlayerLeft, "a player left the game", ServerToClients, GameServer, Year, ValueSize,
      TakePlayerLeft},
+    {dx_Game_SeatingForWaiting, "seating for waiting players", ServerToClients, GameServer, Waiting,
+     [] { return kSeatingForWaitingMaxSize; }, TakeSeatingForWaiting},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {

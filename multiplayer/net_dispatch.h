@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "multiplayer/net_queue.h"
 #include "session/peer_play.h"
@@ -32,6 +33,8 @@ public:
     virtual void ShowWaitingInfo(const std::string& text) = 0;
     // The game's server `server` left the game that this peer waits outside.
     virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
+    // The game's server told this waiting peer the players of its living states.
+    virtual void SeatingForWaiting(const std::vector<uint32_t>& /*players*/) {}
 
 protected:
     ~INetLobbyUi() = default;

@@ -122,14 +122,21 @@ uint32_t LobbySuccessor(TCustomPeerPlay& peer, uint32_t gone) {
     return successor;
 }
 
-uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) {
+std::vector<uint32_t> SeatedPlayers() {
+    std::vector<uint32_t> seated;
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (IsHuman(Game.mGos[i])) seated.push_back(Game.mGos[i].Player);
+    return seated;
+}
+
+uint32_t HeirAmong(const std::vector<uint32_t>& seated, TCustomPeerPlay& peer, uint32_t gone) {
     uint32_t heir = 0;
-    for (int i = 1; i <= Game.GosCount; ++i) {
-        const uint32_t id = Game.mGos[i].Player;
-        if (IsHuman(Game.mGos[i]) && id != gone && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
-    }
+    for (uint32_t id : seated)
+        if (id != gone && id > heir && peer.Players().IndexOf(id) >= 0) heir = id;
     return heir;
 }
+
+uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone) { return HeirAmong(SeatedPlayers(), peer, gone); }
 
 bool YearArrived() { return Net.AcceptHalfInf == 1 || Net.AcceptFullInf == 1; }
 
@@ -427,6 +434,7 @@ void TNetYearLoop::PlayerExited(uint32_t id) {
 }
 
 void TNetYearLoop::ConfirmExits() {
+    if (exitsHeard_.empty()) return;
     for (uint32_t id : exitsHeard_) {
         for (int i = 1; i <= Game.GosCount; ++i) {
             if (Game.mGos[i].Player != id) continue;
@@ -436,6 +444,7 @@ void TNetYearLoop::ConfirmExits() {
         }
     }
     exitsHeard_.clear();
+    SendSeatingForWaiting(peer_);
 }
 
 void TNetYearLoop::SuccessorCalled(uint32_t from, uint8_t year) {

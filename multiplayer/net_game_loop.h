@@ -34,9 +34,14 @@ int SeatSessionPlayers(TCustomPeerPlay& peer);
 // traffic is held for the game about to start; the lobby's server's map or
 // its everyone-ready drops what was held before it.
 void EnterNetLobby(TNetQueue& queue);
-// The successor of the game's server `gone`: the player of a living state with
-// the highest id among the session's players but `gone`; 0 when none. Every
-// peer holds the same states and finds the same one.
+// The player of every living human state, in the order of the states: the
+// seating the game's server's successor is found from.
+std::vector<uint32_t> SeatedPlayers();
+// The successor of the game's server `gone` among `seated`: the one with the
+// highest id among the session's players but `gone`; 0 when none.
+uint32_t HeirAmong(const std::vector<uint32_t>& seated, TCustomPeerPlay& peer, uint32_t gone);
+// The successor of the game's server `gone` among the states this peer holds.
+// Every peer in the game holds the same states and finds the same one.
 uint32_t HeirOfServer(TCustomPeerPlay& peer, uint32_t gone);
 // A year result or a full snapshot was taken.
 bool YearArrived();

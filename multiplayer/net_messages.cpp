@@ -82,6 +82,20 @@ struct TWaitingInfoWire {
     }
 };
 
+struct TSeatingWire {
+    uint32_t code = dx_Game_SeatingForWaiting;
+    uint8_t count = 0;
+    std::vector<uint32_t> players;
+
+    template <class V, class Self>
+    static void Describe(V& v, Self& m) {
+        v.Field(m.code);
+        v.Field(m.count);
+        v.Pad(3);
+        v.Sequence(m.players, m.count);
+    }
+};
+
 // The tables and counters travel in `state` itself (const when written).
 template <class State>
 struct TFullWire {
@@ -319,6 +333,7 @@ const size_t kFullInfSize = FullInfSize();
 const size_t kHalfInfSize = SizeOf(THalfWire{});
 const size_t kClientInfSize = SizeOf(TClientWire{});
 const size_t kSurvivorAnswerSize = SizeOf(TAnswerWire{});
+const size_t kSeatingForWaitingMaxSize = SizeOf(TSeatingWire{}) + MaxGos * sizeof(uint32_t);
 
 size_t ChatMessageSize(size_t textLength) { return SizeOf(TChatWire{}) + textLength; }
 
@@ -365,6 +380,23 @@ TChecked<std::string> ReadInfoForWaiting(const TNetMessage& m) {
     TWaitingInfoWire wire;
     if (auto read = ReadCode(m, wire, "waiting text"); !read) return read.Refusal();
     return std::move(wire.text);
+}
+
+TNetMessage MakeSeatingForWaiting(const std::vector<uint32_t>& players) {
+    TSeatingWire wire;
+    wire.players.assign(players.begin(), players.begin() + std::min<size_t>(players.size(), MaxGos));
+    wire.count = static_cast<uint8_t>(wire.players.size());
+    return Write(wire);
+}
+
+TChecked<std::vector<uint32_t>> ReadSeatingForWaiting(const TNetMessage& m) {
+    TSeatingWire wire;
+    if (auto read = ReadCode(m, wire, "seating"); !read) return read.Refusal();
+    if (wire.count > MaxGos) return TRefused{std::to_string(wire.count) + " players seated"};
+    if (m.size() != SizeOf(wire)) return TRefused{"seating of " + std::to_string(m.size()) + " bytes"};
+    if (std::ranges::find(wire.players, 0u) != wire.players.end())
+        return TRefused{"a seat without its player"};
+    return std::move(wire.players);
 }
 
 void SplitChronicle(const std::string& chronicle, ShortString<255>& first, ShortString<255>& second) {

@@ -66,6 +66,12 @@ TChecked<TMapMessage> ReadMapMessage(const TNetMessage& m);
 TNetMessage MakeInfoForWaiting(std::string_view text);
 TChecked<std::string> ReadInfoForWaiting(const TNetMessage& m);
 
+// dx_Game_SeatingForWaiting: the player of every living human state, at most MaxGos.
+TNetMessage MakeSeatingForWaiting(const std::vector<uint32_t>& players);
+// Refuses more than MaxGos players, a player id 0 and bytes beyond the last player.
+TChecked<std::vector<uint32_t>> ReadSeatingForWaiting(const TNetMessage& m);
+extern const size_t kSeatingForWaitingMaxSize;
+
 // The battle chronicle in the two short strings of the full snapshot and the year result:
 // characters 1..199, then 200..454; later characters are not sent.
 void SplitChronicle(const std::string& chronicle, ShortString<255>& first, ShortString<255>& second);

@@ -9,6 +9,7 @@
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_envelope.h"
 #include "multiplayer/net_game.h"
+#include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_messages.h"
 
 namespace kordalt {
@@ -33,6 +34,21 @@ TNetMessage EndOfTurnMessage() {
 }
 
 bool HeldByLivingPlayer(int gos) { return Game.mGos[gos].Player != 0 && Game.mGos[gos].Alive != 0; }
+
+// Every other player of the session who holds no living state.
+std::vector<uint32_t> WaitingPlayers(TCustomPeerPlay& peer) {
+    std::vector<uint32_t> waiting;
+    for (int p = 0; p < peer.Players().Count(); ++p) {
+        const uint32_t id = peer.Players().GetItem(p).ID;
+        // A server whose own state fell sends, and takes nothing from itself.
+        if (id == OwnId(peer)) continue;
+        bool holdsState = false;
+        for (int i = 1; i <= Game.GosCount; ++i)
+            holdsState = holdsState || (Game.mGos[i].Player == id && Game.mGos[i].Alive);
+        if (!holdsState) waiting.push_back(id);
+    }
+    return waiting;
+}
 
 class SendingNotice {
 public:
@@ -149,15 +165,13 @@ std::string WaitingInfoText() {
 
 void SendInfoForWaiting(TCustomPeerPlay& peer) {
     const TNetMessage m = MakeInfoForWaiting(WaitingInfoText());
-    for (int p = 0; p < peer.Players().Count(); ++p) {
-        const uint32_t id = peer.Players().GetItem(p).ID;
-        // A server whose own state fell sends, and takes nothing from itself.
-        if (id == OwnId(peer)) continue;
-        bool holdsState = false;
-        for (int i = 1; i <= Game.GosCount; ++i)
-            holdsState = holdsState || (Game.mGos[i].Player == id && Game.mGos[i].Alive);
-        if (!holdsState) SendTo(peer, id, m);
-    }
+    for (uint32_t id : WaitingPlayers(peer)) SendTo(peer, id, m);
+    SendSeatingForWaiting(peer);
+}
+
+void SendSeatingForWaiting(TCustomPeerPlay& peer) {
+    const TNetMessage m = MakeSeatingForWaiting(SeatedPlayers());
+    for (uint32_t id : WaitingPlayers(peer)) SendTo(peer, id, m);
 }
 
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui) {

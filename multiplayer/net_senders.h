@@ -39,8 +39,12 @@ void SendHalf(TCustomPeerPlay& peer, INetSendUi& ui);
 void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui);
 // A full snapshot made earlier, naming `serverId` the server, to `to` only.
 void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId);
-// The year's news to every other player of the session who holds no living state.
+// The year's news, then the seating, to every other player of the session who
+// holds no living state.
 void SendInfoForWaiting(TCustomPeerPlay& peer);
+// The players of the living states, from which a waiting player finds the
+// game's next server, to the same players.
+void SendSeatingForWaiting(TCustomPeerPlay& peer);
 // The succession step (multiplayer/succession.h): the successor's call with
 // its year, a survivor's answer (its year and, when played, its turn), and a
 // survivor's result made earlier (`full`), all to one player.

@@ -91,13 +91,18 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
     const uint32_t lobbySuccessor = LobbySuccessor(*peer_, player.ID);
-    const uint32_t gameSuccessor = HeirOfServer(*peer_, player.ID);
+    const uint32_t gameSuccessor = GameHeir(player.ID);
     // The leaver is still in the list.
     const bool alone = peer_->Players().Count() <= 2;
     Apply([&](TLobbyRules& r) {
         r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor);
         if (alone) r.Alone();
     });
+}
+
+uint32_t TNetworkGame::GameHeir(uint32_t gone) {
+    const std::vector<uint32_t>* told = rules_.ToldSeating();
+    return told ? HeirAmong(*told, *peer_, gone) : HeirOfServer(*peer_, gone);
 }
 
 void TNetworkGame::Apply(const std::function<void(TLobbyRules&)>& event) {
@@ -196,8 +201,12 @@ void TNetworkGame::TRulesLobby::ShowWaitingInfo(const std::string& text) {
 }
 
 void TNetworkGame::TRulesLobby::GameServerLeftTheGame(uint32_t server) {
-    const uint32_t heir = HeirOfServer(*game_.peer_, server);
+    const uint32_t heir = game_.GameHeir(server);
     game_.Apply([heir](TLobbyRules& r) { r.GameServerLeftTheGame(heir); });
+}
+
+void TNetworkGame::TRulesLobby::SeatingForWaiting(const std::vector<uint32_t>& players) {
+    game_.Apply([&players](TLobbyRules& r) { r.GameSeating(players); });
 }
 
 }  // namespace kordalt

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "multiplayer/lobby_rules.h"
 #include "multiplayer/net_dispatch.h"
@@ -76,6 +77,7 @@ private:
         void ShowMapForWaiting() override;
         void ShowWaitingInfo(const std::string& text) override;
         void GameServerLeftTheGame(uint32_t server) override;
+        void SeatingForWaiting(const std::vector<uint32_t>& players) override;
 
     private:
         TNetworkGame& game_;
@@ -87,6 +89,9 @@ private:
     void PlayerLeft(TPeerPlayPlayer& player);
     void SessionLost();
     uint32_t OwnId() const;
+    // The successor of the game's server `gone`: found from the seating its
+    // server told this waiting peer, or else from the states it holds.
+    uint32_t GameHeir(uint32_t gone);
     // An event of the lobby's rules, then Publish.
     void Apply(const std::function<void(TLobbyRules&)>& event);
     // Net and PlayMode take what the lobby's rules say; a peer that serves the

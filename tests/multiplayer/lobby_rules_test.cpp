@@ -39,6 +39,9 @@ TEvent Alone() {
 TEvent News() {
     return [](TLobbyRules& r) { r.GameNews(); };
 }
+TEvent Seated(std::vector<uint32_t> players) {
+    return [players](TLobbyRules& r) { r.GameSeating(players); };
+}
 TEvent LobbyMessage(uint32_t from) {
     return [from](TLobbyRules& r) { r.LobbyMessage(from); };
 }
@@ -181,6 +184,36 @@ TEST(LobbyRules, WhoServesTheLobbyAndTheGameAndWhatThisPeerIs) {
         {"a newcomer waiting, the game's server hands it over",
          {Open(3), News(), HandedOver(2)},
          1,
+         0,
+         TStage::Waiting,
+         false},
+        {"a newcomer waiting and told the seating, the host dies: it follows the heir",
+         {Open(3), News(), Seated({1, 2}), Left(1, 3, 2)},
+         3,
+         2,
+         TStage::Waiting,
+         false},
+        {"... and follows the heir of a hand-over",
+         {Open(3), News(), Seated({1, 2}), HandedOver(2)},
+         1,
+         2,
+         TStage::Waiting,
+         false},
+        {"... and, with nobody to go on, serves the lobby",
+         {Open(3), News(), Seated({1}), Left(1, 3, 0)},
+         3,
+         3,
+         TStage::Lobby,
+         true},
+        {"a seating told in the lobby is not kept",
+         {Open(3), Seated({1, 2}), News(), Left(1, 3, 2)},
+         3,
+         0,
+         TStage::Waiting,
+         false},
+        {"the seating of an earlier wait is forgotten",
+         {Open(3), News(), Seated({1, 2}), LobbyMessage(1), News(), Left(1, 3, 2)},
+         3,
          0,
          TStage::Waiting,
          false},

@@ -37,6 +37,11 @@ public:
     void BecomeServer() override { calls.push_back("server"); }
     void ShowMapForWaiting() override { calls.push_back("waiting map"); }
     void ShowWaitingInfo(const std::string& text) override { calls.push_back("info " + text); }
+    void SeatingForWaiting(const std::vector<uint32_t>& players) override {
+        std::string call = "seating";
+        for (uint32_t id : players) call += " " + std::to_string(id);
+        calls.push_back(call);
+    }
 
     std::vector<std::string> calls;
     bool allReady = false;
@@ -115,7 +120,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 23", true, 1, MakeValueMessage(23, 1), {}},
+        {"code 24", true, 1, MakeValueMessage(24, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
@@ -186,7 +191,7 @@ TEST_F(NetDispatch, OnlyTheLastResultOfAServerThatLeftIsTaken) {
     EXPECT_EQ(Game.Year, 5);
 }
 
-TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsToThoseWithoutAState) {
+TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsAndSeatingToThoseWithoutAState) {
     Game.mGos[2].Money = 2222;
     const TGosRec borisState = Game.mGos[2];
     const std::string news = WaitingInfoText();
@@ -204,9 +209,10 @@ TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsToThoseWithoutAState) {
     EXPECT_EQ(Bytes(Game.mGos[2]), Bytes(borisState));
     EXPECT_EQ(Net.GameServerID, anna.Id());
     Net.GameRunning = 0;
-    ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Count() == 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Count() == 3; }));
     clara.queue.SetAcceptedMessages(LobbyMessages);
-    EXPECT_EQ(clara.lobby.calls, (std::vector<std::string>{"waiting map", "info " + news}));
+    const std::string seating = "seating " + std::to_string(anna.Id()) + " " + std::to_string(boris.Id());
+    EXPECT_EQ(clara.lobby.calls, (std::vector<std::string>{"waiting map", "info " + news, seating}));
     EXPECT_TRUE(boris.lobby.calls.empty());
 }
 
@@ -407,6 +413,9 @@ TEST_F(NetDispatch, HostileMessagesAreRefused) {
          "message 17 (news for a waiting player) from boris refused: the sender is not the game's server"},
         {"a client's news for waiting players, in the game", kAtClient, true, 2, MakeInfoForWaiting("news"),
          "message 17 (news for a waiting player) from clara refused: the sender is not the game's server"},
+        {"a client's seating for waiting players, at a waiting client", kAtClient, false, 1,
+         MakeSeatingForWaiting({boris.Id()}),
+         "message 23 (seating for waiting players) from boris refused: the sender is not the game's server"},
         {"a client's word that the game cannot go on", kAtClient, true, 1,
          MakeValueMessage(dx_Game_CannotGoOn, 1),
          "message 21 (the game cannot go on) from boris refused: the sender is not the game's server"},
@@ -930,6 +939,12 @@ TEST_F(ServerRaces, TheServerTellsEveryPlayerThatAClientLeft) {
     EXPECT_EQ(anna.lobby.calls, std::vector<std::string>{"chat clara " + LangText(kPlayerLeftGame) + " 255"});
     ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_PlayerLeft, anna.Id()); }));
     EXPECT_FALSE(clara.queue.Holds(dx_Game_PlayerLeft));
+    // Clara waits now: she is told whom the game seats without her, Boris is not.
+    ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_SeatingForWaiting, anna.Id()); }));
+    EXPECT_FALSE(boris.queue.Holds(dx_Game_SeatingForWaiting));
+    while (clara.queue.PeekNetMessageCode() != dx_Game_SeatingForWaiting) clara.queue.PopNetMessage();
+    EXPECT_EQ(*ReadSeatingForWaiting(clara.queue.PopNetMessage()->Data),
+              (std::vector<uint32_t>{anna.Id(), boris.Id()}));
     // As Boris holds the game: Clara's state is hers until Anna's word.
     Game.mGos[3].Player = clara.Id();
     PlayMode.GameMode = kNetworkClient;
@@ -937,6 +952,53 @@ TEST_F(ServerRaces, TheServerTellsEveryPlayerThatAClientLeft) {
     boris.queue.SetAcceptedMessages(AllMessageCodes);
     EXPECT_EQ(Game.mGos[3].Player, 0u);
     EXPECT_EQ(Game.mGos[2].Player, boris.Id());
+}
+
+// Clara waits outside Anna's game: she takes the seating of the game's server
+// alone, once it fits the game's states, and drops it while she plays.
+TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame) {
+    PlayMode.GameMode = kNetworkClient;
+    Net.LobbyServerID = Net.GameServerID = anna.Id();
+    const std::string seated = "seating " + std::to_string(anna.Id()) + " " + std::to_string(boris.Id());
+    TNetMessage cut = MakeSeatingForWaiting({anna.Id(), boris.Id()});
+    cut.pop_back();
+    const struct {
+        const char* what;
+        bool running;
+        TNetMessage message;
+        std::vector<std::string> calls;
+        const char* noted;  // empty: no note
+    } cases[] = {
+        {"the seating", false, MakeSeatingForWaiting({anna.Id(), boris.Id()}), {seated}, ""},
+        {"while a game runs here", true, MakeSeatingForWaiting({anna.Id()}), {}, ""},
+        {"more players than the game's states",
+         false,
+         MakeSeatingForWaiting({1, 2, 3, 4, 5}),
+         {},
+         "message 23 (seating for waiting players) from anna refused: 5 players seated in 4 states"},
+        {"a seat without its player",
+         false,
+         MakeSeatingForWaiting({anna.Id(), 0}),
+         {},
+         "message 23 (seating for waiting players) from anna refused: a seat without its player"},
+        {"cut short",
+         false,
+         cut,
+         {},
+         "message 23 (seating for waiting players) from anna refused: seating of 15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clara.lobby.calls.clear();
+        clara.queue.Refusals.Flush();
+        Net.GameRunning = c.running ? 1 : 0;
+        testing::internal::CaptureStderr();
+        DispatchNetMessage(Item(anna.Id(), c.message), clara.loop, clara.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(clara.lobby.calls, c.calls);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), *c.noted ? 1 : 0) << log;
+        EXPECT_NE(log.find(c.noted), std::string::npos) << log;
+    }
 }
 
 // Dave, the successor, heard Boris say he leaves while Anna served and never

@@ -84,6 +84,10 @@ TEST_F(GoldenGame, EveryMessageKindKeepsItsBytes) {
         {"chat", [] { return MakeChatMessage("\xCF\xF0\xE8\xE2\xE5\xF2, 5", 0x00C08040); }},
         {"map", [] { return MakeMapMessage(dx_Connect_SendMap, kStates, kSide, QuarterGrid()); }},
         {"info_for_waiting", [] { return MakeInfoForWaiting("Year : 7"); }},
+        {"seating_for_waiting",
+         [] {
+             return MakeSeatingForWaiting({0x101, 0x12345678});
+         }},
         {"full", [] { return MakeFullInf(0x12345678, 3); }},
         {"half_to_2", [] { return MakeHalfInf(2); }},
         {"half_to_4", [] { return MakeHalfInf(4); }},  // no records

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/rules_data.h"
 #include "game/squares.h"
@@ -34,6 +35,7 @@ TEST_F(NetGame, MessageSizesAndFixedFields) {
         {MakeHalfInf(2), 11, 13128 + 264 * 2},
         {MakeHalfInf(1), 11, 13128},
         {MakeClientInf(), 12, 1136},
+        {MakeSeatingForWaiting({7, 9}), 23, 8 + 4 * 2},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.m.size(), c.size) << c.code;
@@ -49,6 +51,7 @@ TEST_F(NetGame, MessageSizesAndFixedFields) {
     EXPECT_EQ(line->colour, 0x00FF00u);
     EXPECT_EQ(*ReadValueMessage(MakeValueMessage(dx_Connect_TurnDelay, 10)), 10);
     EXPECT_EQ(*ReadInfoForWaiting(MakeInfoForWaiting("Year : 5")), "Year : 5");
+    EXPECT_EQ(*ReadSeatingForWaiting(MakeSeatingForWaiting({7, 9})), (std::vector<uint32_t>{7, 9}));
 
     TNetMessage full = MakeFullInf(7, 3);
     EXPECT_EQ(full[91172], 3);
@@ -74,6 +77,29 @@ TEST_F(NetGame, DamagedSmallMessagesAreRefused) {
     TNetMessage cut = MakeMapMessage(3, 4, 50, grid);
     cut.resize(10000);
     EXPECT_EQ(ReadMapMessage(cut).Why(), "map message of 10000 bytes: ends at byte 10000");
+}
+
+TEST(NetSeating, DamagedOrOverlongSeatingIsRefused) {
+    const TNetMessage two = MakeSeatingForWaiting({7, 9});
+    TNetMessage longer = two, shorter = two, zero = MakeSeatingForWaiting({7, 0}), overlong = two;
+    longer.push_back(0);
+    shorter.pop_back();
+    overlong[4] = MaxGos + 1;
+    overlong.resize(8 + 4 * (MaxGos + 1), 1);
+    const struct {
+        const char* what;
+        const TNetMessage& m;
+        const char* why;
+    } cases[] = {
+        {"a byte beyond the last player", longer, "seating of 17 bytes"},
+        {"a player cut short", shorter, "seating of 15 bytes: 2 items do not fit in 7 bytes"},
+        {"a seat without its player", zero, "a seat without its player"},
+        {"more players than states", overlong, "21 players seated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadSeatingForWaiting(c.m).Why(), c.why);
+    }
 }
 
 TEST(NetChronicle, HalvesCarryAtMost454Characters) {

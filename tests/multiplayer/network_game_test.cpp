@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/play_mode.h"
@@ -230,25 +231,34 @@ TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
 }
 
 // Boris hosts the session and serves the game Clara plays; Anna, who joined
-// last, waits outside it: she left it (`played`), or joined during it. Boris
-// dies: Anna is the session's host by the rule, but while the game runs she
-// does not serve the lobby. Having left the game, she holds its states as she
-// last saw them and follows its new server, Clara, for the map and news of
-// waiting players.
+// last, waits outside it: she left it, or joined during it and was told its
+// seating with its news, or was not told it yet. Boris dies: Anna is the
+// session's host by the rule, but while the game runs she does not serve the
+// lobby. Having left the game, she holds its states as she last saw them;
+// told the seating, she knows its players; either way she follows its new
+// server, Clara, for the map and news of waiting players.
+enum class TWait { LeftIt, Told, NotTold };
+
 class WaitingPlayer : public NetworkGameObject {
 protected:
-    void BorisDiesDuringTheGame(bool played = true) {
+    // Boris, Clara, the `others` and Anna join in that order.
+    void OpenTheSession(const std::vector<std::pair<TPeerPlay*, const char*>>& others = {}) {
         boris->SetGUID(test::kGameGuid);
         boris->SetProviderName("TCP/IP");
         boris->OpenSession(true, "object", "boris");
-        clara.SetGUID(test::kGameGuid);
-        clara.SetProviderName("TCP/IP");
-        clara.OpenSession(false, "object", "clara");
+        std::vector<std::pair<TPeerPlay*, const char*>> joining{{&clara, "clara"}};
+        joining.insert(joining.end(), others.begin(), others.end());
+        for (auto [peer, name] : joining) {
+            peer->SetGUID(test::kGameGuid);
+            peer->SetProviderName("TCP/IP");
+            peer->OpenSession(false, "object", name);
+        }
         Anna().SetProviderName("TCP/IP");
         Anna().OpenSession(false, "object", "anna");
+        const int players = 3 + static_cast<int>(others.size());
         ASSERT_TRUE(test::WaitFor([&] {
-            return Anna().Players().Count() == 3 && boris->Players().Count() == 3 &&
-                   clara.Players().Count() == 3;
+            return Anna().Players().Count() == players && boris->Players().Count() == players &&
+                   clara.Players().Count() == players;
         }));
         annaId = Anna().LocalPlayer()->ID;
         claraId = clara.LocalPlayer()->ID;
@@ -257,41 +267,101 @@ protected:
         Game.mGos[2].Player = claraId;
         Game.mGos[3].Player = Game.mGos[4].Player = 0;
         for (int i : {1, 2}) Game.mGos[i].Alive = 1;
-        if (played) anna->RunGame([] {});  // and left it
-        SendInfoForWaiting(*boris);
+    }
+
+    // Anna waits outside Boris's game as `wait` says.
+    void AnnaWaits(TWait wait) {
+        if (wait == TWait::LeftIt) anna->RunGame([] {});
+        const TNetMessage news = MakeInfoForWaiting(WaitingInfoText());
+        if (wait == TWait::NotTold)
+            boris->SendMessage(annaId, news.data(), static_cast<int32_t>(news.size()));
+        else
+            SendInfoForWaiting(*boris);
         ASSERT_TRUE(test::WaitFor([&] { return lobby.news.size() == 1; }));
+        if (wait == TWait::Told) {
+            ASSERT_TRUE(test::WaitFor([&] { return anna->Rules().ToldSeating() != nullptr; }));
+        }
         EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
         // A newcomer's process holds no state of the game.
-        if (!played)
+        if (wait != TWait::LeftIt)
             for (int i = 1; i <= 4; ++i) Game.mGos[i].Player = 0;
+    }
 
+    // Anna follows `heir` as the game's server, and does not serve the lobby.
+    void BorisDies(uint32_t heir) {
+        const uint32_t borisId = BorisId();
         service.network.CutOff(boris->DirectPlay());
-        ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 2; }));
+        ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().IndexOf(borisId) < 0; }));
         EXPECT_EQ(Net.LobbyServerID, annaId);
-        EXPECT_EQ(Net.GameServerID, played ? claraId : 0u);
+        EXPECT_EQ(Net.GameServerID, heir);
         EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
         EXPECT_EQ(lobby.becameServer, 0);
     }
+
+    void BorisDiesDuringTheGame(TWait wait = TWait::LeftIt) {
+        OpenTheSession();
+        AnnaWaits(wait);
+        BorisDies(wait == TWait::NotTold ? 0 : claraId);
+    }
+
+    // Clara's year: the map for the waiting players, then their news and seating.
+    void ClaraSendsHerYear(uint8_t year) {
+        Game.Year = year;
+        Net.GameRunning = 1;  // as Clara sends it
+        SendMap(clara);
+        Net.GameRunning = 0;
+        SendInfoForWaiting(clara);
+    }
+
+    void FollowsClara();
 
     TPeerPlay clara{nullptr, service};
     uint32_t annaId = 0, claraId = 0;
 };
 
-TEST_F(WaitingPlayer, FollowsTheGamesServerWhenTheSessionsHostDies) {
-    BorisDiesDuringTheGame();
-    // Clara's year: the map for the waiting players, then their news.
-    Net.GameRunning = 1;  // as Clara sends it
-    SendMap(clara);
-    Net.GameRunning = 0;
-    SendInfoForWaiting(clara);
+// Anna takes Clara's year unrefused and shows it, then serves the lobby once
+// Clara, back in it, says that no game runs.
+void WaitingPlayer::FollowsClara() {
+    testing::internal::CaptureStderr();
+    ClaraSendsHerYear(9);
     EXPECT_TRUE(test::WaitFor([&] { return lobby.mapsForWaiting == 1 && lobby.news.size() == 2; }));
+    EXPECT_EQ(lobby.news.back(), WaitingInfoText());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    // The game is over: Clara, back in the lobby, switches her ready switch
-    // off, and Anna serves the lobby.
     SendStartNewGame(clara, false);
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
     EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
+}
+
+TEST_F(WaitingPlayer, FollowsTheGamesServerWhenTheSessionsHostDies) {
+    BorisDiesDuringTheGame(TWait::LeftIt);
+    FollowsClara();
+}
+
+TEST_F(WaitingPlayer, ThatJoinedDuringTheGameFollowsTheHeirOfTheSeatingItWasTold) {
+    BorisDiesDuringTheGame(TWait::Told);
+    FollowsClara();
+}
+
+// Anna left the game of Boris, Clara and David. David left it too: Boris
+// tells the players of the states and, as they hold no state, Anna and David
+// the seating without him. Boris dies: Anna follows Clara, as the players do,
+// though the states she last saw were David's and Clara's.
+TEST_F(WaitingPlayer, ThatLeftTheGameFollowsTheHeirOfTheSeatingItWasLastTold) {
+    TPeerPlay david(nullptr, service);
+    OpenTheSession({{&david, "david"}});
+    const uint32_t davidId = david.LocalPlayer()->ID;
+    ASSERT_GT(davidId, claraId);
+    Game.mGos[3].Player = davidId;
+    Game.mGos[3].Alive = 1;
+    AnnaWaits(TWait::LeftIt);
+    // As Boris holds the game once David left it; Anna never hears of it.
+    Game.mGos[3].Player = 0;
+    SendSeatingForWaiting(*boris);
+    ASSERT_TRUE(test::WaitFor([&] { return anna->Rules().ToldSeating() != nullptr; }));
+    Game.mGos[3].Player = davidId;
+    BorisDies(claraId);
 }
 
 // Anna serves the game Boris plays; Clara joins during it and gets its map
@@ -314,15 +384,17 @@ TEST_F(NetworkGameObject, ANewcomerDuringAGameGetsItsMapAndNewsAtOnce) {
         clara.SetGUID(test::kGameGuid);
         clara.SetProviderName("TCP/IP");
         clara.OpenSession(false, "object", "clara");
-        EXPECT_TRUE(test::WaitFor([&] { return got.size() >= 2; }));
+        EXPECT_TRUE(test::WaitFor([&] { return got.size() >= 3; }));
     });
-    EXPECT_EQ(got, (std::vector<uint32_t>{dx_Game_SendMapForWaiting, dx_Game_SendInfoForWaiting}));
+    EXPECT_EQ(got, (std::vector<uint32_t>{dx_Game_SendMapForWaiting, dx_Game_SendInfoForWaiting,
+                                          dx_Game_SeatingForWaiting}));
 }
 
-// Having joined during the game, Anna knows nobody to follow; she waits until
-// a player is back in the lobby, then serves it.
+// Having joined during the game and not been told its seating yet, Anna
+// knows nobody to follow; she waits until a player is back in the lobby, then
+// serves it.
 TEST_F(WaitingPlayer, ThatJoinedDuringTheGameWaitsUntilAPlayerIsBackInTheLobby) {
-    BorisDiesDuringTheGame(false);
+    BorisDiesDuringTheGame(TWait::NotTold);
     SendStartNewGame(clara, false);
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
@@ -330,7 +402,7 @@ TEST_F(WaitingPlayer, ThatJoinedDuringTheGameWaitsUntilAPlayerIsBackInTheLobby) 
 
 // ... or until the game's players have left the session.
 TEST_F(WaitingPlayer, ThatJoinedDuringTheGameServesTheLobbyLeftToHer) {
-    BorisDiesDuringTheGame(false);
+    BorisDiesDuringTheGame(TWait::NotTold);
     clara.Close();
     ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
     EXPECT_EQ(PlayMode.GameMode, kServer);
