@@ -146,6 +146,10 @@ void TNetworkGame::RunGame(const std::function<void()>& playYears) {
     // Back in the lobby the window shows the role; it is not told again.
     PlayMode.GameMode = rules_.ServesLobby() ? kServer : kNetworkClient;
     Publish(true);
+    // A game over for all: this peer is ready for no game yet and says so
+    // once. From the game's server, that tells a waiting player that no game
+    // runs, whether or not its ready switch was ever on.
+    if (rules_.Stage() == TLobbyRules::TStage::Lobby && peer_->Opened()) SendStartNewGame(*peer_, false);
 }
 
 void TNetworkGame::PlayYears(INetLoopUi& ui) { loop_.Play(ui); }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -531,10 +532,15 @@ void TConnect::RunGame() {
         reject();
         return;
     }
+    // Back in the lobby: nobody ready (the network game said so for this
+    // peer), the timer waits for the next game.
+    {
+        const QSignalBlocker quiet(StartCheck);
+        StartCheck->SetStateOn(false);
+    }
+    StartCheck->SetFontColor(clBlack);
     show();
-    // Back in the lobby: nobody ready, the timer waits for the next game.
     MapPicture->hide();
-    StartCheck->SetStateOn(false);
     for (int row = 0; row < PlayerList->Items().Count(); ++row) PlayerList->SetItemChecked(row, false);
     ReadyTimer->start();
     // A player who left a game the others play on sees it as it was, until its

@@ -45,6 +45,8 @@
 namespace kordalt {
 namespace {
 
+using TStage = TLobbyRules::TStage;
+
 // The network counters one peer holds.
 struct PeerWorld {
     uint8_t gameMode = kLocalGame, lobbyHost = 0, acceptFull = 0, acceptHalf = 0, running = 0, lost = 0;
@@ -699,6 +701,55 @@ TEST_F(Lobby, AServerWhoHandsTheGameOverWaitsInTheLobbyAsAClientOfItsHeir) {
     anna.Run([&] { anna.lobby->hide(); });
 }
 
+// Clara joined during Anna's game and waits outside it. The game ends for
+// all: Anna, its server, says once that she is ready for no game, whether her
+// ready switch was on (a new game) or never was (a loaded one), and Clara is
+// back in the lobby.
+TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
+    ASSERT_TRUE(AllSee(3));
+    anna.Run([&] {
+        anna.lobby->StatesSlider->SetValue(4);
+        anna.lobby->CreateMapClick();
+    });
+    const LobbyPeer* players[] = {&anna, &boris};
+    for (int i = 1; i <= 2; ++i) {
+        Game.mGos[i].Player = players[i - 1]->Id();
+        Game.mGos[i].Alive = 1;
+    }
+    int offFromAnna = 0;
+    TPeerPlay& borisSession = *boris.lobby->Session;
+    borisSession.OnMessage = [&, inner = borisSession.OnMessage](TCustomPeerPlay& p, TPeerPlayPlayer& from,
+                                                                 const void* data, int32_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        const TNetMessage m(bytes, bytes + size);
+        const auto value = ReadValueMessage(m);
+        if (from.ID == anna.Id() && NetMessageCode(m) == dx_Connect_Flag && value && *value == 0)
+            ++offFromAnna;
+        inner(p, from, data, size);
+    };
+    // A year of the game for the waiting, as the loop sends it; then the game is over.
+    anna.lobby->RunLoop = [&](TConnect& lobby) {
+        Net.GameRunning = 1;
+        SendMap(*lobby.Session);
+        SendInfoForWaiting(*lobby.Session);
+        EXPECT_TRUE(test::WaitFor([&] { return clara.lobby->Network.Rules().Stage() == TStage::Waiting; }));
+        Net.ExitGame = TExitGame::ClosedByServer;
+    };
+    for (bool switchedOn : {true, false}) {
+        SCOPED_TRACE(switchedOn ? "a new game" : "a loaded game");
+        offFromAnna = 0;
+        anna.Run([&] {
+            anna.lobby->StartCheck->SetStateOn(switchedOn);
+            anna.lobby->RunGame();
+            anna.lobby->ReadyTimer->stop();
+        });
+        EXPECT_TRUE(test::WaitFor([&] { return clara.lobby->Network.Rules().Stage() == TStage::Lobby; }));
+        EXPECT_EQ(offFromAnna, 1);
+        EXPECT_FALSE(anna.lobby->StartCheck->StateOn());
+    }
+    anna.Run([&] { anna.lobby->hide(); });
+}
+
 // A lobby shows with its ready switch off, whatever the last lobby left.
 TEST_F(Lobby, TheReadySwitchIsOffWhenTheLobbyShows) {
     ASSERT_TRUE(AllSee(3));
@@ -772,16 +823,22 @@ protected:
     ScopedGameWindows installed{windows};
 };
 
+// The clients' ticks come while the game runs; once it is over, the server
+// says that it is ready for no game.
 TEST_F(LoadNetworkGame, MatchingNamesStartAtOnceAndTickTheClients) {
     Save({"Clara", "anna", "BORIS"});
+    std::vector<uint32_t> seated;
+    bool ticked = false;
+    anna.lobby->RunLoop = [&, game = anna.lobby->RunLoop](TConnect& lobby) {
+        for (int i = 1; i <= 4; ++i) seated.push_back(PlayerOf(i));
+        ticked = test::WaitFor([&] { return boris.lobby->AllReady(3) && clara.lobby->AllReady(3); });
+        game(lobby);
+    };
     Load();
     EXPECT_TRUE(shownBoxes.empty());
     EXPECT_TRUE(anna.started);
-    EXPECT_EQ(PlayerOf(1), clara.Id());
-    EXPECT_EQ(PlayerOf(2), anna.Id());
-    EXPECT_EQ(PlayerOf(3), boris.Id());
-    EXPECT_EQ(PlayerOf(4), 0u);
-    EXPECT_TRUE(test::WaitFor([&] { return boris.lobby->AllReady(3) && clara.lobby->AllReady(3); }));
+    EXPECT_EQ(seated, (std::vector<uint32_t>{clara.Id(), anna.Id(), boris.Id(), 0}));
+    EXPECT_TRUE(ticked);
 }
 
 TEST_F(LoadNetworkGame, AMissingPlayerIsListedAndAskedAbout) {
