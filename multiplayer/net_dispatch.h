@@ -35,6 +35,8 @@ public:
     virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
     // The game's server told this waiting peer the players of its living states.
     virtual void SeatingForWaiting(const std::vector<uint32_t>& /*players*/) {}
+    // The game this peer waited outside is over: its map and news are no more.
+    virtual void WaitingEnded() {}
 
 protected:
     ~INetLobbyUi() = default;

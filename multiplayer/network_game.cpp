@@ -107,8 +107,10 @@ uint32_t TNetworkGame::GameHeir(uint32_t gone) {
 
 void TNetworkGame::Apply(const std::function<void(TLobbyRules&)>& event) {
     const bool served = rules_.ServesLobby();
+    const bool waited = rules_.Stage() == TLobbyRules::TStage::Waiting;
     event(rules_);
     Publish(served);
+    if (waited && rules_.Stage() == TLobbyRules::TStage::Lobby) lobby_.WaitingEnded();
 }
 
 void TNetworkGame::Publish(bool servedLobby) {

@@ -456,6 +456,11 @@ void TConnect::ShowWaitingInfo(const std::string& text) {
     if (!text.empty()) WaitingInfo->setPlainText(Qs(text));
 }
 
+void TConnect::WaitingEnded() {
+    MapPicture->hide();
+    WaitingInfo->clear();
+}
+
 // ---- INetSendUi ----
 
 void TConnect::ShowSendingNotice(bool visible) {

@@ -93,6 +93,7 @@ public:
     void BecomeServer() override;
     void ShowMapForWaiting() override;
     void ShowWaitingInfo(const std::string& text) override;
+    void WaitingEnded() override;
     // INetSendUi
     void ShowSendingNotice(bool visible) override;
     void ServerNotFound() override;

@@ -704,7 +704,7 @@ TEST_F(Lobby, AServerWhoHandsTheGameOverWaitsInTheLobbyAsAClientOfItsHeir) {
 // Clara joined during Anna's game and waits outside it. The game ends for
 // all: Anna, its server, says once that she is ready for no game, whether her
 // ready switch was on (a new game) or never was (a loaded one), and Clara is
-// back in the lobby.
+// back in the lobby, where the game's map and news are gone.
 TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
     ASSERT_TRUE(AllSee(3));
     anna.Run([&] {
@@ -732,7 +732,10 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
         Net.GameRunning = 1;
         SendMap(*lobby.Session);
         SendInfoForWaiting(*lobby.Session);
-        EXPECT_TRUE(test::WaitFor([&] { return clara.lobby->Network.Rules().Stage() == TStage::Waiting; }));
+        EXPECT_TRUE(test::WaitFor([&] {
+            return clara.lobby->Network.Rules().Stage() == TStage::Waiting &&
+                   !clara.lobby->MapPicture->isHidden() && !clara.lobby->WaitingInfo->toPlainText().isEmpty();
+        }));
         Net.ExitGame = TExitGame::ClosedByServer;
     };
     for (bool switchedOn : {true, false}) {
@@ -746,6 +749,8 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
         EXPECT_TRUE(test::WaitFor([&] { return clara.lobby->Network.Rules().Stage() == TStage::Lobby; }));
         EXPECT_EQ(offFromAnna, 1);
         EXPECT_FALSE(anna.lobby->StartCheck->StateOn());
+        EXPECT_TRUE(clara.lobby->MapPicture->isHidden());
+        EXPECT_EQ(clara.lobby->WaitingInfo->toPlainText().toStdString(), "");
     }
     anna.Run([&] { anna.lobby->hide(); });
 }
