@@ -188,9 +188,11 @@ private:
         raise(SIGKILL);
     }
 
+    // A human's turn may last the game's turn length.
     void Wait(const std::function<bool()>& done, const char* what) {
-        if (!ui_.RunUntil(done, kWaitLimit + std::chrono::seconds(o_.turnSeconds)))
-            throw Failure(std::string("no end of the wait for ") + what);
+        const auto limit =
+            kWaitLimit + std::chrono::seconds(o_.turnSeconds) + std::chrono::minutes(PlayMode.TurnMinutes);
+        if (!ui_.RunUntil(done, limit)) throw Failure(std::string("no end of the wait for ") + what);
     }
 
     // The server of an Internet game reports its end to the listing server.
