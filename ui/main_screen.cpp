@@ -53,6 +53,9 @@ constexpr int kSecondsPerDay = 86400;
 
 bool LocalGame() { return PlayMode.GameMode == kLocalGame; }
 
+// The server of a network game saves it; an Internet game is never saved.
+bool SavingAllowed() { return PlayMode.GameMode != kNetworkClient && !PlayMode.IsInternetGame; }
+
 }  // namespace
 
 TMainNetwork* MainNetwork() { return network; }
@@ -290,9 +293,8 @@ void TMain::FormActivate() {
     if (LocalGame()) ChatSignal->hide();
     if (PlayMode.IsInternetGame && PlayMode.GameMode == kServer && network)
         network->SendGameUpdate(Game.Year, LangText(kWebLanguage));
-    Info.SaveGame->setEnabled(PlayMode.GameMode != kNetworkClient);
+    Info.SaveGame->setEnabled(SavingAllowed());
     if (PlayMode.IsInternetGame) {
-        Info.SaveGame->setEnabled(false);
         Borders.WorldMapItem->setEnabled(false);
         Borders.WorldMapItem->setVisible(false);
     }
@@ -381,6 +383,8 @@ void TMain::TurnClockTick() {
         const TExitGame exitGame = network ? network->ExitGame() : TExitGame::None;
         if (exitGame == TExitGame::ClosedByServer || exitGame == TExitGame::SessionLost)
             ClockPress(TClockPress::ExtraExit);
+        // A client who took the server's role in his turn may save at once.
+        Info.SaveGame->setEnabled(SavingAllowed());
         if ((seconds + 9) % 10 == 0) RebuildChatPlayers();
     }
 }

@@ -427,6 +427,24 @@ TEST_F(TurnControl, NetworkGameThroughItsInterface) {
     PlayMode.IsInternetGame = false;
 }
 
+// A client whose server died in his turn serves the game from then on (the
+// year loop made him the server): he may save it at once, not only next year.
+TEST_F(TurnControl, AClientWhoTakesTheServersRoleInHisTurnMaySaveAtOnce) {
+    FakeNetwork network;
+    TMainNetwork* previous = SetMainNetwork(&network);
+    PlayMode.GameMode = kNetworkClient;
+    Run([&] {
+        EXPECT_FALSE(screen->Info.SaveGame->isEnabled());
+        screen->TurnClockTick();
+        EXPECT_FALSE(screen->Info.SaveGame->isEnabled());
+        PlayMode.GameMode = kServer;
+        screen->TurnClockTick();
+        EXPECT_TRUE(screen->Info.SaveGame->isEnabled());
+        screen->PassButton->click();
+    });
+    SetMainNetwork(previous);
+}
+
 // The year loop shows the screen for the human's turns through the windows
 // interface; Pass lets the computer play the year, Exit ends the game.
 class ScreenWindows final : public TInertGameWindows {
