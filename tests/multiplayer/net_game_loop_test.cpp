@@ -165,6 +165,18 @@ protected:
     void RunLoop() { annaLoop.Play(ui); }
     // Windows of a new run.
     void ResetUi() { ui = FakeLoopUi{}; }
+    // Anna serves from `year`, her turns ending with `results`, and can be cut
+    // off from the session; Boris ends his turn of that year as it comes.
+    void BeginServedRunThatCanBeCutOff(int year, std::vector<TTurnResult> results) {
+        PlayMode.GameMode = kServer;
+        Net.GameRunning = 1;
+        Game.Year = static_cast<uint16_t>(year);
+        annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
+        ui.results = std::move(results);
+        borisScript = [this, year](const NetQueueItem& item) {
+            if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == year) SendEndOfTurn(*boris);
+        };
+    }
     // A new run with Anna as a client whose turns end with `results`; Boris,
     // the server, has sent the year's snapshot.
     void BeginClientRun(std::vector<TTurnResult> results) {
@@ -500,14 +512,7 @@ TEST_F(NetLoop, AClientWaitingForTheOthersPlaysOnWhenAResultAndTheHandOverComeTo
 // cut off from the session as she plays it (frozen past the keep-alive, say):
 // nobody played that year. She offers to save the year Boris played, as it was.
 TEST_F(NetLoop, APeerCutOffOffersTheLastYearItShared) {
-    PlayMode.GameMode = kServer;
-    Net.GameRunning = 1;
-    Game.Year = 1;
-    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
-    ui.results = {TTurnResult::Pass, TTurnResult::Pass};
-    borisScript = [this](const NetQueueItem& item) {
-        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == 1) SendEndOfTurn(*boris);
-    };
+    BeginServedRunThatCanBeCutOff(1, {TTurnResult::Pass, TTurnResult::Pass});
     std::vector<int64_t> checksums;  // at the top of each turn
     ui.duringTurn = [&] {
         checksums.push_back(SharedGameChecksum());
@@ -526,14 +531,7 @@ TEST_F(NetLoop, APeerCutOffOffersTheLastYearItShared) {
 // say) while she computes the year after the one Boris played: she learns it
 // before she shows or sends that year, and offers to save the one Boris played.
 TEST_F(NetLoop, AServerCutOffWhileComputingNeitherShowsNorSendsTheYear) {
-    PlayMode.GameMode = kServer;
-    Net.GameRunning = 1;
-    Game.Year = 1;
-    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
-    ui.results = {TTurnResult::Pass, TTurnResult::Pass};
-    borisScript = [this](const NetQueueItem& item) {
-        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == 1) SendEndOfTurn(*boris);
-    };
+    BeginServedRunThatCanBeCutOff(1, {TTurnResult::Pass, TTurnResult::Pass});
     int64_t sharedChecksum = 0;
     ui.duringTurn = [&] { sharedChecksum = SharedGameChecksum(); };
     ui.afterOthers = [&] {
@@ -563,15 +561,8 @@ void PrintTo(const CutOffYear& c, std::ostream* os) { *os << c.name; }
 class NetLoopCutOff : public NetLoop, public ::testing::WithParamInterface<CutOffYear> {};
 
 TEST_P(NetLoopCutOff, AServerCutOffWhileComputingShowsNoEndOfTheGame) {
-    PlayMode.GameMode = kServer;
-    Net.GameRunning = 1;
-    Game.Year = static_cast<uint16_t>(GetParam().lastYear ? YearCount - 1 : 1);
-    const int year = Game.Year;
-    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
-    ui.results = {TTurnResult::Next};
-    borisScript = [this, year](const NetQueueItem& item) {
-        if (NetMessageCode(item.Data) == dx_Game_SendFull && Game.Year == year) SendEndOfTurn(*boris);
-    };
+    const int year = GetParam().lastYear ? YearCount - 1 : 1;
+    BeginServedRunThatCanBeCutOff(year, {TTurnResult::Next});
     int64_t sharedChecksum = 0;
     ui.duringTurn = [&] {
         sharedChecksum = SharedGameChecksum();
