@@ -716,7 +716,9 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
         Game.mGos[i].Player = players[i - 1]->Id();
         Game.mGos[i].Alive = 1;
     }
-    int offFromAnna = 0;
+    int offFromAnna = 0, markersFromAnna = 0;
+    // Boris has all Anna sent after the game once he has this line.
+    static constexpr char kAfterTheGame[] = "after the game";
     TPeerPlay& borisSession = *boris.lobby->Session;
     borisSession.OnMessage = [&, inner = borisSession.OnMessage](TCustomPeerPlay& p, TPeerPlayPlayer& from,
                                                                  const void* data, int32_t size) {
@@ -725,6 +727,9 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
         const auto value = ReadValueMessage(m);
         if (from.ID == anna.Id() && NetMessageCode(m) == dx_Connect_Flag && value && *value == 0)
             ++offFromAnna;
+        if (from.ID == anna.Id() && NetMessageCode(m) == dx_Connect_Msg &&
+            std::string(m.begin(), m.end()).find(kAfterTheGame) != std::string::npos)
+            ++markersFromAnna;
         inner(p, from, data, size);
     };
     // A year of the game for the waiting, as the loop sends it; then the game is over.
@@ -740,13 +745,15 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
     };
     for (bool switchedOn : {true, false}) {
         SCOPED_TRACE(switchedOn ? "a new game" : "a loaded game");
-        offFromAnna = 0;
+        offFromAnna = markersFromAnna = 0;
         anna.Run([&] {
             anna.lobby->StartCheck->SetStateOn(switchedOn);
             anna.lobby->RunGame();
             anna.lobby->ReadyTimer->stop();
+            SendAllMessage(*anna.lobby->Session, kAfterTheGame, clBlack);
         });
-        EXPECT_TRUE(test::WaitFor([&] { return clara.lobby->Network.Rules().Stage() == TStage::Lobby; }));
+        EXPECT_TRUE(test::WaitFor(
+            [&] { return clara.lobby->Network.Rules().Stage() == TStage::Lobby && markersFromAnna == 1; }));
         EXPECT_EQ(offFromAnna, 1);
         EXPECT_FALSE(anna.lobby->StartCheck->StateOn());
         EXPECT_TRUE(clara.lobby->MapPicture->isHidden());
