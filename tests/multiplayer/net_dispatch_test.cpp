@@ -47,6 +47,18 @@ public:
     bool allReady = false;
 };
 
+// The windows of a peer that holds the final result: its loop ends at once,
+// and never as a lost game.
+class FinalResultUi final : public INetLoopUi {
+    void BeginNetGame() override {}
+    void WaitForYear(const TWaitCheck&) override {}
+    TTurnResult PlayTurn() override { return TTurnResult::Next; }
+    void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
+    void ShowDefeat(uint8_t) override {}
+    bool AskOthersContinue() override { return true; }
+    void GameLost(bool) override { ADD_FAILURE() << "lost"; }
+};
+
 class FakeSendUi final : public INetSendUi {
 public:
     void ShowSendingNotice(bool visible) override { calls.push_back(visible ? "notice on" : "notice off"); }
@@ -559,15 +571,7 @@ TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
 // died sending it. Clara, her successor by the rule, calls Boris from her
 // lobby and sends the end to him, who is behind.
 TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
-    class : public INetLoopUi {
-        void BeginNetGame() override {}
-        void WaitForYear(const TWaitCheck&) override {}
-        TTurnResult PlayTurn() override { return TTurnResult::Next; }
-        void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
-        void ShowDefeat(uint8_t) override {}
-        bool AskOthersContinue() override { return true; }
-        void GameLost(bool) override { ADD_FAILURE() << "lost"; }
-    } ui;
+    FinalResultUi ui;
     PlayMode.GameMode = kNetworkClient;
     Net = TNetGame{};
     Net.GameServerID = anna.Id();
@@ -837,15 +841,7 @@ TEST_F(FourPeers, TwoSurvivorResultsThatDifferCloseTheGame) {
 // never answered; the successor's calls, however many, bring one answer, also
 // from a peer whose game ended (the whole final state).
 TEST_F(FourPeers, OnlyTheSuccessorsCallIsAnsweredAndOnce) {
-    class : public INetLoopUi {
-        void BeginNetGame() override {}
-        void WaitForYear(const TWaitCheck&) override {}
-        TTurnResult PlayTurn() override { return TTurnResult::Next; }
-        void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
-        void ShowDefeat(uint8_t) override {}
-        bool AskOthersContinue() override { return true; }
-        void GameLost(bool) override { ADD_FAILURE() << "lost"; }
-    } ui;
+    FinalResultUi ui;
     const auto call = MakeValueMessage(dx_Game_SuccessorCall, static_cast<uint8_t>(YearCount - 1));
     for (bool ended : {false, true}) {
         SCOPED_TRACE(ended ? "Boris's game ended" : "Boris plays");
