@@ -17,6 +17,10 @@ struct TPlayMode {
     bool IsInternetGame = false;  // set by the network lobby while an Internet game is made or played
     int32_t TurnMinutes = 0;      // minutes of a turn in a network game; 0: no limit
     uint8_t TurnShown = 0;        // 1 while the main game screen shows a human's turn
+
+    // The player may save the game: not a network game's client, and never an
+    // Internet game.
+    bool MaySave() const { return GameMode != kNetworkClient && !IsInternetGame; }
 };
 extern TPlayMode PlayMode;
 

@@ -53,9 +53,6 @@ constexpr int kSecondsPerDay = 86400;
 
 bool LocalGame() { return PlayMode.GameMode == kLocalGame; }
 
-// The server of a network game saves it; an Internet game is never saved.
-bool SavingAllowed() { return PlayMode.GameMode != kNetworkClient && !PlayMode.IsInternetGame; }
-
 }  // namespace
 
 TMainNetwork* MainNetwork() { return network; }
@@ -293,7 +290,7 @@ void TMain::FormActivate() {
     if (LocalGame()) ChatSignal->hide();
     if (PlayMode.IsInternetGame && PlayMode.GameMode == kServer && network)
         network->SendGameUpdate(Game.Year, LangText(kWebLanguage));
-    Info.SaveGame->setEnabled(SavingAllowed());
+    Info.SaveGame->setEnabled(PlayMode.MaySave());
     if (PlayMode.IsInternetGame) {
         Borders.WorldMapItem->setEnabled(false);
         Borders.WorldMapItem->setVisible(false);
@@ -384,7 +381,7 @@ void TMain::TurnClockTick() {
         if (exitGame == TExitGame::ClosedByServer || exitGame == TExitGame::SessionLost)
             ClockPress(TClockPress::ExtraExit);
         // A client who took the server's role in his turn may save at once.
-        Info.SaveGame->setEnabled(SavingAllowed());
+        Info.SaveGame->setEnabled(PlayMode.MaySave());
         if ((seconds + 9) % 10 == 0) RebuildChatPlayers();
     }
 }
