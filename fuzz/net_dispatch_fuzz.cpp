@@ -3,8 +3,10 @@
 // share a session of the in-memory service, each a network game as the
 // program makes it: Anna hosts and serves a saved game loaded for the session,
 // Boris, Clara and Dave play a state each (Dave has the highest id), Eve holds
-// none. The first byte chooses whose view (TView); the running views play the
-// real year loop, whose waits and turn take the messages as the windows do.
+// none. The first byte chooses whose view (TView: its low 7 bits modulo
+// kViews) and, by its top bit, whether a server who quits hands the game
+// over. The running views play the real year loop, whose waits and turn take
+// the messages as the windows do.
 // Every message taken leaves a game that passes the self-test.
 //
 // The rest of the input is frames: a sender (the five peers, then a player
@@ -106,6 +108,13 @@ uint8_t StateOf(uint32_t player) {
     return 0;
 }
 
+// The state `player` holds, else the current one: a state of the game that
+// the program's message makers take.
+uint8_t StateFor(uint32_t player) {
+    if (const uint8_t own = StateOf(player)) return own;
+    return Game.CurrentGos >= 1 && Game.CurrentGos <= Game.GosCount ? Game.CurrentGos : 1;
+}
+
 // A message of the sender's, made by the program's own functions.
 struct TMaking {
     uint32_t sender, receiver;
@@ -115,7 +124,7 @@ struct TMaking {
 template <class F>
 TNetMessage AsPlayerOf(uint32_t player, F&& make) {
     const uint8_t current = Game.CurrentGos;
-    if (const uint8_t own = StateOf(player)) Game.CurrentGos = own;
+    Game.CurrentGos = StateFor(player);
     TNetMessage m = make();
     Game.CurrentGos = current;
     return m;
@@ -153,8 +162,9 @@ const TMessageMaker kMessages[] = {
     {dx_Connect_ServerRight, [](const TMaking&) { return MakeValueMessage(dx_Connect_ServerRight, 1); }},
     {dx_Game_SendFull,
      [](const TMaking& k) { return MakeFullInf(k.sender, static_cast<uint8_t>(PlayMode.TurnMinutes)); }},
-    {dx_Game_SendHalf, [](const TMaking& k) { return MakeHalfInf(StateOf(k.receiver)); }},
-    {dx_Game_SendClientInf, [](const TMaking& k) { return AsPlayerOf(k.sender, [] { return MakeClientInf(); }); }},
+    {dx_Game_SendHalf, [](const TMaking& k) { return MakeHalfInf(StateFor(k.receiver)); }},
+    {dx_Game_SendClientInf,
+     [](const TMaking& k) { return AsPlayerOf(k.sender, [] { return MakeClientInf(); }); }},
     {dx_Game_EndOfTurn, [](const TMaking&) { return MakeValueMessage(dx_Game_EndOfTurn, Year()); }},
     {dx_Game_Exit, [](const TMaking&) { return MakeValueMessage(dx_Game_Exit, 1); }},
     {dx_Game_CloseAll, [](const TMaking&) { return MakeValueMessage(dx_Game_CloseAll, 1); }},
@@ -165,7 +175,8 @@ const TMessageMaker kMessages[] = {
      [](const TMaking& k) { return AsPlayerOf(k.sender, [] { return MakeSurvivorAnswer(Year(), true); }); }},
     {dx_Game_SurvivorResult, NextYearsResult},
     {dx_Game_CannotGoOn, [](const TMaking&) { return MakeValueMessage(dx_Game_CannotGoOn, 1); }},
-    {dx_Game_PlayerLeft, [](const TMaking& k) { return MakeValueMessage(dx_Game_PlayerLeft, StateOf(k.sender)); }},
+    {dx_Game_PlayerLeft,
+     [](const TMaking& k) { return MakeValueMessage(dx_Game_PlayerLeft, StateOf(k.sender)); }},
     {dx_Game_SeatingForWaiting, [](const TMaking&) { return MakeSeatingForWaiting(SeatedPlayers()); }},
 };
 
@@ -201,7 +212,8 @@ public:
         frame.sender = who == kPeers ? kOutsider : session_.Id(who);
         frame.endsTheWait = kind == kEndsTheWait;
         if (kind < 128) {
-            frame.message = kMessages[kind % std::size(kMessages)].make({frame.sender, session_.Id(receiver_)});
+            frame.message =
+                kMessages[kind % std::size(kMessages)].make({frame.sender, session_.Id(receiver_)});
             fuzz::ApplyPatches(frame.message, bytes, length);
         } else {
             frame.message.assign(bytes, bytes + length);
@@ -219,7 +231,8 @@ private:
 
 // The peer in view takes a message as its session component hands it over.
 void Take(TNetworkGame& game, const TFrame& frame) {
-    game.Queue().PeerPlayMessage(frame.sender, frame.message.data(), static_cast<int32_t>(frame.message.size()));
+    game.Queue().PeerPlayMessage(frame.sender, frame.message.data(),
+                                 static_cast<int32_t>(frame.message.size()));
     if (Net.GameRunning) CheckGameState(Cp("fuzz: message taken"));
 }
 
@@ -227,14 +240,17 @@ void Take(TNetworkGame& game, const TFrame& frame) {
 // one ends them or the wait's check does. Out of frames, the player quits.
 class TFramedLoopUi final : public INetLoopUi {
 public:
-    TFramedLoopUi(TNetworkGame& game, std::vector<TFrames*> sources) : game_(game), sources_(std::move(sources)) {}
+    TFramedLoopUi(TNetworkGame& game, std::vector<TFrames*> sources, bool handOver)
+        : game_(game), sources_(std::move(sources)), handOver_(handOver) {}
 
     void BeginNetGame() override {}
     void WaitForYear(const TWaitCheck& ended) override { TakeFrames(ended); }
     TTurnResult PlayTurn() override { return TakeFrames(nullptr) ? TTurnResult::Next : TTurnResult::Quit; }
-    void WaitForOthers(const std::vector<std::string>&, const TWaitCheck& ended) override { TakeFrames(ended); }
+    void WaitForOthers(const std::vector<std::string>&, const TWaitCheck& ended) override {
+        TakeFrames(ended);
+    }
     void ShowDefeat(uint8_t) override {}
-    bool AskOthersContinue() override { return true; }
+    bool AskOthersContinue() override { return handOver_; }
     void GameLost(bool) override {}
 
 private:
@@ -255,6 +271,7 @@ private:
 
     TNetworkGame& game_;
     std::vector<TFrames*> sources_;
+    bool handOver_;
 };
 
 size_t Receiver(TView view) {
@@ -308,7 +325,7 @@ fuzz::TGameInProgress& Start() {
     return start;
 }
 
-void Run(TView view, const uint8_t* data, size_t size) {
+void Run(TView view, bool handOver, const uint8_t* data, size_t size) {
     TSession session;
     LoadGameForSession(Start(), session);
     // The computer's moves of the years computed.
@@ -328,7 +345,7 @@ void Run(TView view, const uint8_t* data, size_t size) {
         std::vector<TFrames*> sources{&before};
         // The leaver quits once her prologue is over and waits in the lobby.
         if (view != TView::Leaver) sources.push_back(&input);
-        TFramedLoopUi ui(game, sources);
+        TFramedLoopUi ui(game, sources, handOver);
         game.RunGame([&] { game.PlayYears(ui); });
         if (view != TView::Leaver) return;
     }
@@ -346,7 +363,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Run(static_cast<TView>(data[0] % kViews), data + 1, size - 1);
+    Run(static_cast<TView>((data[0] & 0x7f) % kViews), (data[0] & 0x80) != 0, data + 1, size - 1);
     // What the closed sessions left for the user-interface thread.
     QCoreApplication::processEvents();
     return 0;
