@@ -7,7 +7,7 @@
 // kViews) and, by its top bit, whether a server who quits hands the game
 // over. The running views play the real year loop, whose waits and turn take
 // the messages as the windows do.
-// Every message taken leaves a game that passes the self-test.
+// Every message taken while a game runs leaves one that passes the self-test.
 //
 // The rest of the input is frames: a sender (the five peers, then a player
 // outside the session), a kind, a length and that many bytes. Kind 255 ends
