@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "controls/classic.h"
@@ -30,6 +31,7 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "session/lobby_launch.h"
 #include "session/peer_play.h"
 #include "ui/connect.h"
 #include "ui/dop_info.h"
@@ -358,6 +360,7 @@ void TMainForm::NetworkGameClick() {
     PlayMode.IsInternetGame = false;
     SetDifficultyLevel(1);
     CreateNetworkWindows();
+    if (const std::optional<TLaunchOptionError>& error = LobbyLaunchError()) ShowLaunchOptionError(*error);
     RunSession([](TCustomPeerPlay& peer) { peer.Open(); });
 }
 
@@ -445,6 +448,35 @@ void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure)
                  Cp1251ToUtf8(launch).c_str(), line.toUtf8().constData(),
                  Cp1251ToUtf8(failure.Detail).c_str());
     ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + Qs(launch) + QLatin1Char('\n') + why);
+}
+
+void ShowLaunchOptionError(const TLaunchOptionError& error) {
+    using TReason = TLaunchOptionError::TReason;
+    const QString option = QString::fromStdString(error.option);
+    QString why;
+    switch (error.reason) {
+        case TReason::NoValue:
+            why = QString::fromUtf8(kLaunchNoValue).arg(option);
+            break;
+        case TReason::EmptyValue:
+            why = QString::fromUtf8(kLaunchEmptyValue).arg(option);
+            break;
+        case TReason::BadPort:
+            why = QString::fromUtf8(kLaunchBadPort).arg(option, QString::fromStdString(error.value));
+            break;
+        case TReason::BothSessions:
+            why = QString::fromUtf8(kLaunchBothSessions);
+            break;
+        case TReason::NoSession:
+            why = QString::fromUtf8(kLaunchNoSession);
+            break;
+        case TReason::NoPlayer:
+            why = QString::fromUtf8(kLaunchNoPlayer);
+            break;
+    }
+    const QString text = QString::fromUtf8(kLaunchOptionsRefused);
+    std::fprintf(stderr, "kordalt: %s %s\n", text.toUtf8().constData(), why.toUtf8().constData());
+    ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + why);
 }
 
 void FreeWindows() {

@@ -309,7 +309,7 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(Connect->Session->Opened());
     }
-    SetLobbyLaunch(std::nullopt);
+    SetLobbyLaunch({});
     SetPeerPlayWizard(nullptr);
     SetLaunchFailureNotice(nullptr);
     unsetenv("KORDALT_DPLAY_BIND");
@@ -317,6 +317,49 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
     delete std::exchange(MultiPlayer, nullptr);
     delete std::exchange(DopInfo, nullptr);
     FreeDllFunctions();
+}
+
+// Malformed session options are not dropped silently: "Сетевая игра" says
+// which option is wrong and why, in a box and on stderr, then offers the wizard.
+TEST_F(MainMenuTest, MalformedSessionOptionsSayWhichAndWhyThenOfferTheWizard) {
+    Open("");
+    form->show();
+    std::vector<QString> shown;
+    SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
+        shown.push_back("wizard");
+        return false;
+    });
+    ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
+        shown.push_back(text);
+        return TMsgButton::Ok;
+    });
+    const std::string refused = "Параметры сетевой игры в командной строке не приняты.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "99999"},
+         "--session-port 99999: порт должен быть целым числом от 1 до 65535."},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "abc"},
+         "--session-port abc: порт должен быть целым числом от 1 до 65535."},
+        {{"--session-create", "g", "--session-player"}, "У параметра --session-player нет значения."},
+        {{"--session-create", "g", "--session-join", "g", "--session-player", "a"},
+         "Заданы и --session-create, и --session-join: нужен один."},
+        {{"--session-player", "a"}, "Не задан ни --session-create, ни --session-join."},
+    };
+    for (const auto& [args, why] : cases) {
+        SCOPED_TRACE(why);
+        SetLobbyLaunch(ParseLobbyLaunch(args));
+        shown.clear();
+        ::testing::internal::CaptureStderr();
+        Button("ExSpeedButton6")->Click();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, (std::vector<QString>{QString::fromStdString(refused + why), "wizard"}));
+        EXPECT_NE(log.find(why), std::string::npos) << log;
+        EXPECT_TRUE(form->isVisible());
+    }
+    SetLobbyLaunch({});
+    SetPeerPlayWizard(nullptr);
+    delete std::exchange(Connect, nullptr);
+    delete std::exchange(MultiPlayer, nullptr);
+    delete std::exchange(DopInfo, nullptr);
 }
 
 TEST_F(MainMenuTest, ExitClosesTheMenuAndStopsTheMusic) {
