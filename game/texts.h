@@ -46,7 +46,7 @@ inline constexpr TText kNoTcpIp{3139, "TCP/IP не найден"};
 // Fixed: the settings file has no texts for them.
 inline constexpr const char* kCannotStart = "Игра не может запуститься.\n%1";      // why
 inline constexpr const char* kCannotOpenFile = "Не удаётся открыть файл \"%1\".";  // the file
-// Why a --session-create or --session-join launch did not open its session.
+// Why a --session-create or --session-join launch, or a join, did not open its session.
 inline constexpr const char* kLaunchPortInUse =
     "Порт %1 занят другой программой или игрой.\nДругой порт задаёт --session-port.";   // the port
 inline constexpr const char* kLaunchSessionNotFound = "Игра \"%1\" не найдена.";        // the session

@@ -32,6 +32,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
 #include "session/lobby_launch.h"
+#include "session/peer_consts.h"
 #include "session/peer_play.h"
 #include "ui/connect.h"
 #include "ui/dop_info.h"
@@ -111,9 +112,10 @@ void ClearChatPanes() {
 }
 
 // Opens a session with `open` and, when one is open, shows the lobby in the
-// menu's place. A cancel ends silently; other failures show text 3138.
+// menu's place. A cancel ends silently; other failures show text 3138, and
+// why when the server of the session to join did not answer.
 template <class Open>
-void RunSession(Open open) {
+void RunSession(Open open, const std::string& sessionName = {}) {
     try {
         ClearChatPanes();
         open(*Connect->Session);
@@ -124,6 +126,10 @@ void RunSession(Open open) {
         AlignScreensKeep(Connect);
         MainForm->show();
     } catch (const EAbort&) {
+    } catch (const EPeerPlayNoAnswer&) {
+        MainForm->show();
+        ShowMessageBox(TMsgType::Error, Qs(LangText(kConnectionLost)) + QLatin1Char('\n') +
+                                            QString::fromUtf8(kLaunchNoAnswer).arg(Qs(sessionName)));
     } catch (const std::exception&) {
         MainForm->show();
         ShowMessageBox(TMsgType::Error, Qs(LangText(kConnectionLost)));
@@ -377,13 +383,15 @@ void TMainForm::InternetGameClick() {
     RunInternetGame([provider](int result) {
         SetDifficultyLevel(1);
         const bool create = result == kInternetCreate;
-        RunSession([&](TCustomPeerPlay& peer) {
-            peer.TCPIPSetting.HostName = create ? std::string() : InternetChoice.HostAddress;
-            peer.TCPIPSetting.Enabled = !create;
-            peer.SetProviderName(provider);
-            const ScopedBusyCursor busy;
-            peer.OpenSession(create, InternetChoice.NetGameName, InternetChoice.NetPlayerName);
-        });
+        RunSession(
+            [&](TCustomPeerPlay& peer) {
+                peer.TCPIPSetting.HostName = create ? std::string() : InternetChoice.HostAddress;
+                peer.TCPIPSetting.Enabled = !create;
+                peer.SetProviderName(provider);
+                const ScopedBusyCursor busy;
+                peer.OpenSession(create, InternetChoice.NetGameName, InternetChoice.NetPlayerName);
+            },
+            InternetChoice.NetGameName);
     });
 }
 

@@ -43,6 +43,7 @@
 #include "ui/dop_info.h"
 #include "ui/fake_music_player.h"
 #include "ui/help_window.h"
+#include "ui/internet_games.h"
 #include "ui/main_screen.h"
 #include "ui/multi_player.h"
 #include "ui/picture_store.h"
@@ -316,6 +317,33 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
     delete std::exchange(Connect, nullptr);
     delete std::exchange(MultiPlayer, nullptr);
     delete std::exchange(DopInfo, nullptr);
+    FreeDllFunctions();
+}
+
+// Joining an Internet game whose host is gone says that its server does not
+// answer, as a join on the local network does, not only that the link failed.
+TEST_F(MainMenuTest, JoiningAnInternetGameWhoseHostIsGoneSaysItsServerDoesNotAnswer) {
+    Open("3138=Нет связи\n");
+    form->show();
+    MainForm = form.get();                               // shown again after the failure
+    ScopedProgramFileName library{kBinDir + "kordalt"};  // the session library beside the program
+    HeldPort held;  // this process's address, where no session host answers
+    setenv("KORDALT_DPLAY_BIND", held.address.c_str(), 1);
+    InternetChoice.NetGameName = Cp("Ушедшая");
+    InternetChoice.NetPlayerName = "anna";
+    InternetChoice.HostAddress = held.address;
+    ScopedModalHook join([](QDialog& dialog) { return &dialog == InternetGames ? kInternetJoin : -1; });
+    EXPECT_EQ(Press("ExSpeedButton2"),
+              std::vector<QString>{QString::fromUtf8("Нет связи\nСервер игры \"Ушедшая\" не отвечает.")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Connect->Session->Opened());
+    unsetenv("KORDALT_DPLAY_BIND");
+    InternetChoice = {};
+    MainForm = nullptr;
+    delete std::exchange(Connect, nullptr);
+    delete std::exchange(MultiPlayer, nullptr);
+    delete std::exchange(DopInfo, nullptr);
+    FreeInternetWindows();
     FreeDllFunctions();
 }
 
