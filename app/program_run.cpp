@@ -22,6 +22,9 @@ namespace kordalt {
 TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : player_(CreateFluidSynthPlayer()) {
     SetApplicationExceptionHandler(ShowApplicationError);
     QApplication::setApplicationDisplayName("Kordalt");
+    // The main menu ends the program as it closes; no other window does, even
+    // one that closes beneath a box while every other window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (!UseRussianLocale()) std::fprintf(stderr, "kordalt: Qt's Russian translation is not installed\n");
     SetHelpFile("");
 

@@ -46,13 +46,22 @@ inline constexpr TText kNoTcpIp{3139, "TCP/IP не найден"};
 // Fixed: the settings file has no texts for them.
 inline constexpr const char* kCannotStart = "Игра не может запуститься.\n%1";      // why
 inline constexpr const char* kCannotOpenFile = "Не удаётся открыть файл \"%1\".";  // the file
-// Why a --session-create or --session-join launch did not open its session.
+// Why a --session-create or --session-join launch, or a join, did not open its session.
 inline constexpr const char* kLaunchPortInUse =
     "Порт %1 занят другой программой или игрой.\nДругой порт задаёт --session-port.";   // the port
 inline constexpr const char* kLaunchSessionNotFound = "Игра \"%1\" не найдена.";        // the session
 inline constexpr const char* kLaunchNoAnswer = "Сервер игры \"%1\" не отвечает.";       // the session
 inline constexpr const char* kLaunchHostNoAnswer = "Сервер %1, порт %2, не отвечает.";  // the host, the port
 inline constexpr const char* kLaunchFailed = "Сетевая служба не открыла игру \"%1\".";  // the session
+// Why the launch options were refused; the wizard is offered instead.
+inline constexpr const char* kLaunchOptionsRefused = "Параметры сетевой игры в командной строке не приняты.";
+inline constexpr const char* kLaunchNoValue = "У параметра %1 нет значения.";     // the option
+inline constexpr const char* kLaunchEmptyValue = "Значение параметра %1 пусто.";  // the option
+inline constexpr const char* kLaunchBadPort =
+    "%1 %2: порт должен быть целым числом от 1 до 65535.";  // the option, its value
+inline constexpr const char* kLaunchBothSessions = "Заданы и --session-create, и --session-join: нужен один.";
+inline constexpr const char* kLaunchNoSession = "Не задан ни --session-create, ни --session-join.";
+inline constexpr const char* kLaunchNoPlayer = "Не задан --session-player: нет имени игрока.";
 inline constexpr const char* kActionFailed = "Произошла ошибка, действие не выполнено. Игра продолжается.";
 inline constexpr const char* kHelpClose = "&Закрыть";
 inline constexpr const char* kHelpFileMissing = "Файл помощи не найден: %1";  // the file

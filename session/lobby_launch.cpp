@@ -1,15 +1,16 @@
 #include "session/lobby_launch.h"
 
 #include <charconv>
+#include <utility>
 
 #include "platform/cp1251.h"
 
 namespace kordalt {
 namespace {
 
-std::optional<TLobbyLaunch>& CurrentLaunch() {
-    static std::optional<TLobbyLaunch> launch;
-    return launch;
+TLaunchOptions& CurrentOptions() {
+    static TLaunchOptions options;
+    return options;
 }
 
 bool ParsePort(const std::string& text, uint16_t& port) {
@@ -20,37 +21,49 @@ bool ParsePort(const std::string& text, uint16_t& port) {
     return true;
 }
 
+TLaunchOptions Refused(TLaunchOptionError::TReason reason, std::string option, std::string value = {}) {
+    return {std::nullopt, TLaunchOptionError{reason, std::move(option), std::move(value)}};
+}
+
 }  // namespace
 
-std::optional<TLobbyLaunch> ParseLobbyLaunch(const std::vector<std::string>& args) {
+TLaunchOptions ParseLobbyLaunch(const std::vector<std::string>& args) {
+    using TReason = TLaunchOptionError::TReason;
     TLobbyLaunch launch;
-    bool haveCreate = false, haveJoin = false;
+    bool haveCreate = false, haveJoin = false, anyOption = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         bool known = option == "--session-create" || option == "--session-join" ||
                      option == "--session-player" || option == "--session-host" || option == "--session-port";
         if (!known) continue;
-        if (i + 1 >= args.size()) return std::nullopt;
+        anyOption = true;
+        if (i + 1 >= args.size()) return Refused(TReason::NoValue, option);
         const std::string& value = args[++i];
         if (option == "--session-create" || option == "--session-join") {
             (option == "--session-create" ? haveCreate : haveJoin) = true;
+            if (value.empty()) return Refused(TReason::EmptyValue, option);
             launch.sessionName = Utf8ToCp1251(value);
         } else if (option == "--session-player") {
+            if (value.empty()) return Refused(TReason::EmptyValue, option);
             launch.playerName = Utf8ToCp1251(value);
         } else if (option == "--session-host") {
             launch.host = value;
         } else if (!ParsePort(value, launch.port)) {
-            return std::nullopt;
+            return Refused(TReason::BadPort, option, value);
         }
     }
-    if (haveCreate == haveJoin || launch.sessionName.empty() || launch.playerName.empty())
-        return std::nullopt;
+    if (!anyOption) return {};
+    if (haveCreate && haveJoin) return Refused(TReason::BothSessions, "");
+    if (!haveCreate && !haveJoin) return Refused(TReason::NoSession, "");
+    if (launch.playerName.empty()) return Refused(TReason::NoPlayer, "--session-player");
     launch.create = haveCreate;
-    return launch;
+    return {launch, std::nullopt};
 }
 
-void SetLobbyLaunch(std::optional<TLobbyLaunch> launch) { CurrentLaunch() = std::move(launch); }
+void SetLobbyLaunch(TLaunchOptions options) { CurrentOptions() = std::move(options); }
 
-const std::optional<TLobbyLaunch>& LobbyLaunch() { return CurrentLaunch(); }
+const std::optional<TLobbyLaunch>& LobbyLaunch() { return CurrentOptions().launch; }
+
+const std::optional<TLaunchOptionError>& LobbyLaunchError() { return CurrentOptions().error; }
 
 }  // namespace kordalt

@@ -22,13 +22,36 @@ struct TLobbyLaunch {
     bool operator==(const TLobbyLaunch&) const = default;
 };
 
-// The launch among the program's arguments; nullopt when there is none or it
-// is incomplete or malformed (no player name, both create and join, a bad port).
-// Other arguments are ignored.
-std::optional<TLobbyLaunch> ParseLobbyLaunch(const std::vector<std::string>& args);
+// Why the launch options were refused.
+struct TLaunchOptionError {
+    enum class TReason {
+        NoValue,       // the option is the last argument
+        EmptyValue,    // a session or player name is empty
+        BadPort,       // not a whole number from 1 to 65535
+        BothSessions,  // --session-create and --session-join
+        NoSession,     // neither of them
+        NoPlayer,      // no --session-player
+    };
+    TReason reason = TReason::NoValue;
+    std::string option;  // the option at fault; empty for BothSessions and NoSession
+    std::string value;   // as given (UTF-8), for BadPort
+    bool operator==(const TLaunchOptionError&) const = default;
+};
 
-// The launch the session component opens with; set once at start-up.
-void SetLobbyLaunch(std::optional<TLobbyLaunch> launch);
+// The program's launch options: none, a launch, or why they were refused.
+struct TLaunchOptions {
+    std::optional<TLobbyLaunch> launch;
+    std::optional<TLaunchOptionError> error;
+    bool operator==(const TLaunchOptions&) const = default;
+};
+
+// The launch among the program's arguments; other arguments are ignored.
+TLaunchOptions ParseLobbyLaunch(const std::vector<std::string>& args);
+
+// The launch the session component opens with, or why the options given were
+// refused (told when a network game is asked for); set once at start-up.
+void SetLobbyLaunch(TLaunchOptions options);
 const std::optional<TLobbyLaunch>& LobbyLaunch();
+const std::optional<TLaunchOptionError>& LobbyLaunchError();
 
 }  // namespace kordalt

@@ -313,9 +313,11 @@ void TConnect::SessionClosed() {
 
 void TConnect::PlayerJoined(const TPeerPlayPlayer& player) {
     if (player.Remote) PlayerList->Items().Add(Qs(player.Name));
-    if (!Network.Rules().ServesLobby()) return;
-    if (StartCheck->isEnabled()) SendMapClick();
-    // Also before the map: who joined then would never learn the turn duration otherwise.
+    const TPeerPlayPlayer* own = Session->LocalPlayer();
+    if (!own || Network.Rules().LobbyServer() != own->ID) return;
+    if (Network.Rules().ServesLobby() && StartCheck->isEnabled()) SendMapClick();
+    // Also before the map, and during a game (that game's): who joined then
+    // would never learn the turn duration otherwise.
     SendTurnDelayClick();
 }
 
@@ -544,6 +546,8 @@ void TConnect::RunGame() {
         StartCheck->SetStateOn(false);
     }
     StartCheck->SetFontColor(clBlack);
+    // The client page shows the turn duration of the game just played.
+    ShowTurnDelay(PlayMode.TurnMinutes);
     show();
     MapPicture->hide();
     for (int row = 0; row < PlayerList->Items().Count(); ++row) PlayerList->SetItemChecked(row, false);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "controls/classic.h"
@@ -30,6 +31,8 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "session/lobby_launch.h"
+#include "session/peer_consts.h"
 #include "session/peer_play.h"
 #include "ui/connect.h"
 #include "ui/dop_info.h"
@@ -109,9 +112,10 @@ void ClearChatPanes() {
 }
 
 // Opens a session with `open` and, when one is open, shows the lobby in the
-// menu's place. A cancel ends silently; other failures show text 3138.
+// menu's place. A cancel ends silently; other failures show text 3138, and
+// why when the server of the session to join did not answer.
 template <class Open>
-void RunSession(Open open) {
+void RunSession(Open open, const std::string& sessionName = {}) {
     try {
         ClearChatPanes();
         open(*Connect->Session);
@@ -122,6 +126,10 @@ void RunSession(Open open) {
         AlignScreensKeep(Connect);
         MainForm->show();
     } catch (const EAbort&) {
+    } catch (const EPeerPlayNoAnswer&) {
+        MainForm->show();
+        ShowMessageBox(TMsgType::Error, Qs(LangText(kConnectionLost)) + QLatin1Char('\n') +
+                                            QString::fromUtf8(kLaunchNoAnswer).arg(Qs(sessionName)));
     } catch (const std::exception&) {
         MainForm->show();
         ShowMessageBox(TMsgType::Error, Qs(LangText(kConnectionLost)));
@@ -358,6 +366,7 @@ void TMainForm::NetworkGameClick() {
     PlayMode.IsInternetGame = false;
     SetDifficultyLevel(1);
     CreateNetworkWindows();
+    if (const std::optional<TLaunchOptionError>& error = LobbyLaunchError()) ShowLaunchOptionError(*error);
     RunSession([](TCustomPeerPlay& peer) { peer.Open(); });
 }
 
@@ -374,13 +383,15 @@ void TMainForm::InternetGameClick() {
     RunInternetGame([provider](int result) {
         SetDifficultyLevel(1);
         const bool create = result == kInternetCreate;
-        RunSession([&](TCustomPeerPlay& peer) {
-            peer.TCPIPSetting.HostName = create ? std::string() : InternetChoice.HostAddress;
-            peer.TCPIPSetting.Enabled = !create;
-            peer.SetProviderName(provider);
-            const ScopedBusyCursor busy;
-            peer.OpenSession(create, InternetChoice.NetGameName, InternetChoice.NetPlayerName);
-        });
+        RunSession(
+            [&](TCustomPeerPlay& peer) {
+                peer.TCPIPSetting.HostName = create ? std::string() : InternetChoice.HostAddress;
+                peer.TCPIPSetting.Enabled = !create;
+                peer.SetProviderName(provider);
+                const ScopedBusyCursor busy;
+                peer.OpenSession(create, InternetChoice.NetGameName, InternetChoice.NetPlayerName);
+            },
+            InternetChoice.NetGameName);
     });
 }
 
@@ -445,6 +456,35 @@ void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure)
                  Cp1251ToUtf8(launch).c_str(), line.toUtf8().constData(),
                  Cp1251ToUtf8(failure.Detail).c_str());
     ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + Qs(launch) + QLatin1Char('\n') + why);
+}
+
+void ShowLaunchOptionError(const TLaunchOptionError& error) {
+    using TReason = TLaunchOptionError::TReason;
+    const QString option = QString::fromStdString(error.option);
+    QString why;
+    switch (error.reason) {
+        case TReason::NoValue:
+            why = QString::fromUtf8(kLaunchNoValue).arg(option);
+            break;
+        case TReason::EmptyValue:
+            why = QString::fromUtf8(kLaunchEmptyValue).arg(option);
+            break;
+        case TReason::BadPort:
+            why = QString::fromUtf8(kLaunchBadPort).arg(option, QString::fromStdString(error.value));
+            break;
+        case TReason::BothSessions:
+            why = QString::fromUtf8(kLaunchBothSessions);
+            break;
+        case TReason::NoSession:
+            why = QString::fromUtf8(kLaunchNoSession);
+            break;
+        case TReason::NoPlayer:
+            why = QString::fromUtf8(kLaunchNoPlayer);
+            break;
+    }
+    const QString text = QString::fromUtf8(kLaunchOptionsRefused);
+    std::fprintf(stderr, "kordalt: %s %s\n", text.toUtf8().constData(), why.toUtf8().constData());
+    ShowMessageBox(TMsgType::Error, text + QLatin1Char('\n') + why);
 }
 
 void FreeWindows() {

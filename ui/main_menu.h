@@ -13,6 +13,7 @@ namespace kordalt {
 
 class TExSpeedButton;
 struct TLaunchFailure;
+struct TLaunchOptionError;
 
 // The program's version, shown by the menu.
 inline constexpr const char* kGameVersion = "4.5d";
@@ -82,5 +83,7 @@ void FreeWindows();
 // The command-line launch (`launch`, "--session-join NAME") could not open its
 // session: text 3138, the launch and why in a box and on standard error.
 void ShowLaunchFailure(const std::string& launch, const TLaunchFailure& failure);
+// The launch options were refused: why, in a box and on standard error.
+void ShowLaunchOptionError(const TLaunchOptionError& error);
 
 }  // namespace kordalt

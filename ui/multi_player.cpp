@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -57,6 +58,11 @@ public:
 private:
     std::unique_ptr<QLabel> window_;
 };
+
+// Whether the others play on when the server leaves; `ask` puts the question.
+bool OthersGoOnWithoutServer(const std::function<bool(const QString&)>& ask) {
+    return Game.GameOnInternet || ask(Qs(LangText(kServerLeavesQuestion)));
+}
 
 }  // namespace
 
@@ -166,7 +172,6 @@ void TMultiPlayer::TimerSecTimer() {
 }
 
 void TMultiPlayer::WatchTheWait() {
-    const TWaitEnd end = WaitEnded ? WaitEnded() : TWaitEnd::None;
     if (Page() == ServerWait) {
         // A row once ticked stays ticked: a later year clears the marks.
         TExListBoxStrings& items = PlayerList->Items();
@@ -174,6 +179,13 @@ void TMultiPlayer::WatchTheWait() {
             for (int row = 0; row < items.Count(); ++row)
                 if (AnsiSameText(Cs(items.Strings(row)), name)) PlayerList->SetItemChecked(row, true);
     }
+    // The loop is not asked while a question is open: the answer comes first.
+    if (questionsOpen_ > 0) return;
+    if (std::exchange(closeAsked_, false)) {
+        done(QDialog::Rejected);
+        return;
+    }
+    const TWaitEnd end = WaitEnded ? WaitEnded() : TWaitEnd::None;
     WaitDone = end == TWaitEnd::None ? 0 : 1;
     if (end == TWaitEnd::GameOver || end == TWaitEnd::Quit)
         done(QDialog::Rejected);
@@ -182,9 +194,34 @@ void TMultiPlayer::WatchTheWait() {
 }
 
 void TMultiPlayer::AbortGameClick() {
-    if (!AskYesNo(Qs(LangText(kAbortGameQuestion)))) return;
+    if (AskDuringWait(Qs(LangText(kAbortGameQuestion))))
+        LeaveGame();
+    else
+        WatchTheWait();
+}
+
+void TMultiPlayer::CloseWait() {
+    closeAsked_ = true;
+    WatchTheWait();
+}
+
+bool TMultiPlayer::AskDuringWait(const QString& question) {
+    ++questionsOpen_;
+    const bool yes = AskYesNo(question);
+    --questionsOpen_;
+    return yes;
+}
+
+// A server leaves as from its turn: the others go on with its successor, who
+// computes the year, or it closes the game for all.
+void TMultiPlayer::LeaveGame() {
+    bool closeGame = false;
+    if (PlayMode.GameMode == kServer && CountHumanStates() > 1) {
+        closeGame = !OthersGoOnWithoutServer([this](const QString& q) { return AskDuringWait(q); });
+        if (!closeGame) PlayMode.GameMode = kNetworkClient;
+    }
     if (Connect) {
-        if (PlayMode.GameMode == kServer)
+        if (closeGame)
             SendCloseGame(*Connect->Session);
         else
             SendExit(*Connect->Session);
@@ -225,6 +262,7 @@ void TMultiPlayer::showEvent(QShowEvent* event) {
 }
 
 void TMultiPlayer::done(int result) {
+    closeAsked_ = false;
     FormClose();
     QDialog::done(result);
 }
@@ -269,9 +307,10 @@ void TNetLoopWindows::ShowDefeat(uint8_t gos) {
 }
 
 bool TNetLoopWindows::AskOthersContinue() {
-    if (Game.GameOnInternet) return true;
-    const TScreenPicture beneath(lastScreen_, lastPlace_);
-    return AskYesNo(Qs(LangText(kServerLeavesQuestion)));
+    return OthersGoOnWithoutServer([this](const QString& question) {
+        const TScreenPicture beneath(lastScreen_, lastPlace_);
+        return AskYesNo(question);
+    });
 }
 
 void TNetLoopWindows::GameLost(bool canSave) {

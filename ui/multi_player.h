@@ -51,8 +51,9 @@ public:
     void SetPlayers(const std::vector<std::string>& names);
     // Shows the page modally until `ended` answers, asked at every tick; the modal result.
     int RunWait(TPage page, TWaitCheck ended);
-    // Ends the wait without its awaited thing (the server was not found).
-    void CloseWait() { done(QDialog::Rejected); }
+    // Ends the wait without its awaited thing (the server was not found),
+    // once the player has answered the question open over it.
+    void CloseWait();
 
     uint8_t WaitDone = 0;
     int WaitSeconds = 0;
@@ -81,6 +82,14 @@ protected:
 
 private:
     QLabel* SecondsLabel() const;
+    // A question asked during the wait belongs to it: the wait's end is held
+    // while it is open and taken after the answer.
+    bool AskDuringWait(const QString& question);
+    // The player leaves the game, as from his turn.
+    void LeaveGame();
+
+    int questionsOpen_ = 0;
+    bool closeAsked_ = false;  // by CloseWait, taken once no question is open
 };
 
 // The network year loop's windows: the waiting window, the main game screen,

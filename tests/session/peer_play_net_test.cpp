@@ -138,7 +138,7 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
         EXPECT_EQ(why, c.why);
         EXPECT_FALSE(peer.Opened());
     }
-    SetLobbyLaunch(std::nullopt);
+    SetLobbyLaunch({});
     SetPeerPlayWizard(nullptr);
     SetLaunchFailureNotice(nullptr);
     EXPECT_TRUE(host->Opened());

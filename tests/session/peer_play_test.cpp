@@ -368,7 +368,7 @@ TEST_F(PeerPlay, CommandLineLaunchCreatesAndJoinsWithoutTheWizard) {
     host->Open();
     SetLobbyLaunch(ParseLobbyLaunch({"kordalt", "--session-join", "CMD GAME", "--session-player", "boris"}));
     guest->Open();
-    SetLobbyLaunch(std::nullopt);
+    SetLobbyLaunch({});
     SetPeerPlayWizard(nullptr);
     EXPECT_TRUE(host->IsHost());
     EXPECT_EQ(host->SessionName(), "cmd game");
@@ -377,27 +377,47 @@ TEST_F(PeerPlay, CommandLineLaunchCreatesAndJoinsWithoutTheWizard) {
     EXPECT_EQ(guest->Players().GetItem(1).Name, "anna");
 }
 
+// Malformed options are refused with the option at fault and why, never
+// dropped silently.
 TEST(LobbyLaunch, CommandLineOptions) {
+    using TReason = TLaunchOptionError::TReason;
+    auto refused = [](TReason reason, std::string option, std::string value = {}) {
+        return TLaunchOptions{std::nullopt, TLaunchOptionError{reason, std::move(option), std::move(value)}};
+    };
+    auto launch = [](TLobbyLaunch l) { return TLaunchOptions{std::move(l), std::nullopt}; };
     struct Case {
         std::vector<std::string> args;
-        std::optional<TLobbyLaunch> launch;
+        TLaunchOptions options;
     } cases[] = {
-        {{"kordalt"}, std::nullopt},
-        {{"--session-create", "g", "--session-player", "anna"}, TLobbyLaunch{true, "g", "anna", "", 0}},
+        {{"kordalt"}, {}},
+        {{"kordalt", "-x", "y"}, {}},
+        {{"--session-create", "g", "--session-player", "anna"}, launch({true, "g", "anna", "", 0})},
         {{"-x", "--session-join", "g", "--session-player", "b", "--session-host", "127.0.0.2",
           "--session-port", "2300"},
-         TLobbyLaunch{false, "g", "b", "127.0.0.2", 2300}},
-        {{"--session-join", "g"}, std::nullopt},  // no player
-        {{"--session-create", "g", "--session-join", "g", "--session-player", "a"}, std::nullopt},  // both
-        {{"--session-create", "g", "--session-player", "a", "--session-port", "65536"}, std::nullopt},
-        {{"--session-create", "g", "--session-player", "a", "--session-port", "23x"}, std::nullopt},
-        {{"--session-create", "g", "--session-player"}, std::nullopt},  // value missing
-        {{"--session-create", "", "--session-player", "a"}, std::nullopt},
+         launch({false, "g", "b", "127.0.0.2", 2300})},
+        {{"--session-join", "g"}, refused(TReason::NoPlayer, "--session-player")},
+        {{"--session-create", "g", "--session-join", "g", "--session-player", "a"},
+         refused(TReason::BothSessions, "")},
+        {{"--session-player", "a", "--session-port", "2300"}, refused(TReason::NoSession, "")},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "99999"},
+         refused(TReason::BadPort, "--session-port", "99999")},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "65536"},
+         refused(TReason::BadPort, "--session-port", "65536")},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "abc"},
+         refused(TReason::BadPort, "--session-port", "abc")},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "0"},
+         refused(TReason::BadPort, "--session-port", "0")},
+        {{"--session-create", "g", "--session-player"}, refused(TReason::NoValue, "--session-player")},
+        {{"--session-create", "g", "--session-player", "a", "--session-port"},
+         refused(TReason::NoValue, "--session-port")},
+        {{"--session-create", "", "--session-player", "a"}, refused(TReason::EmptyValue, "--session-create")},
+        {{"--session-join", "g", "--session-player", ""}, refused(TReason::EmptyValue, "--session-player")},
         {{"--session-create", "Игра", "--session-player", "Анна"},
-         TLobbyLaunch{true, Cp("Игра"), Cp("Анна"), "", 0}},
+         launch({true, Cp("Игра"), Cp("Анна"), "", 0})},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseLobbyLaunch(c.args), c.launch) << ::testing::PrintToString(c.args);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseLobbyLaunch(c.args), c.options) << ::testing::PrintToString(c.args);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "ui/dop_info.h"
 #include "ui/fake_music_player.h"
 #include "ui/help_window.h"
+#include "ui/internet_games.h"
 #include "ui/main_screen.h"
 #include "ui/multi_player.h"
 #include "ui/picture_store.h"
@@ -309,7 +310,7 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(Connect->Session->Opened());
     }
-    SetLobbyLaunch(std::nullopt);
+    SetLobbyLaunch({});
     SetPeerPlayWizard(nullptr);
     SetLaunchFailureNotice(nullptr);
     unsetenv("KORDALT_DPLAY_BIND");
@@ -317,6 +318,76 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
     delete std::exchange(MultiPlayer, nullptr);
     delete std::exchange(DopInfo, nullptr);
     FreeDllFunctions();
+}
+
+// Joining an Internet game whose host is gone says that its server does not
+// answer, as a join on the local network does, not only that the link failed.
+TEST_F(MainMenuTest, JoiningAnInternetGameWhoseHostIsGoneSaysItsServerDoesNotAnswer) {
+    Open("3138=Нет связи\n");
+    form->show();
+    MainForm = form.get();                               // shown again after the failure
+    ScopedProgramFileName library{kBinDir + "kordalt"};  // the session library beside the program
+    HeldPort held;  // this process's address, where no session host answers
+    setenv("KORDALT_DPLAY_BIND", held.address.c_str(), 1);
+    InternetChoice.NetGameName = Cp("Ушедшая");
+    InternetChoice.NetPlayerName = "anna";
+    InternetChoice.HostAddress = held.address;
+    ScopedModalHook join([](QDialog& dialog) { return &dialog == InternetGames ? kInternetJoin : -1; });
+    EXPECT_EQ(Press("ExSpeedButton2"),
+              std::vector<QString>{QString::fromUtf8("Нет связи\nСервер игры \"Ушедшая\" не отвечает.")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Connect->Session->Opened());
+    unsetenv("KORDALT_DPLAY_BIND");
+    InternetChoice = {};
+    MainForm = nullptr;
+    delete std::exchange(Connect, nullptr);
+    delete std::exchange(MultiPlayer, nullptr);
+    delete std::exchange(DopInfo, nullptr);
+    FreeInternetWindows();
+    FreeDllFunctions();
+}
+
+// Malformed session options are not dropped silently: "Сетевая игра" says
+// which option is wrong and why, in a box and on stderr, then offers the wizard.
+TEST_F(MainMenuTest, MalformedSessionOptionsSayWhichAndWhyThenOfferTheWizard) {
+    Open("");
+    form->show();
+    std::vector<QString> shown;
+    SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
+        shown.push_back("wizard");
+        return false;
+    });
+    ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
+        shown.push_back(text);
+        return TMsgButton::Ok;
+    });
+    const std::string refused = "Параметры сетевой игры в командной строке не приняты.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "99999"},
+         "--session-port 99999: порт должен быть целым числом от 1 до 65535."},
+        {{"--session-create", "g", "--session-player", "a", "--session-port", "abc"},
+         "--session-port abc: порт должен быть целым числом от 1 до 65535."},
+        {{"--session-create", "g", "--session-player"}, "У параметра --session-player нет значения."},
+        {{"--session-create", "g", "--session-join", "g", "--session-player", "a"},
+         "Заданы и --session-create, и --session-join: нужен один."},
+        {{"--session-player", "a"}, "Не задан ни --session-create, ни --session-join."},
+    };
+    for (const auto& [args, why] : cases) {
+        SCOPED_TRACE(why);
+        SetLobbyLaunch(ParseLobbyLaunch(args));
+        shown.clear();
+        ::testing::internal::CaptureStderr();
+        Button("ExSpeedButton6")->Click();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, (std::vector<QString>{QString::fromStdString(refused + why), "wizard"}));
+        EXPECT_NE(log.find(why), std::string::npos) << log;
+        EXPECT_TRUE(form->isVisible());
+    }
+    SetLobbyLaunch({});
+    SetPeerPlayWizard(nullptr);
+    delete std::exchange(Connect, nullptr);
+    delete std::exchange(MultiPlayer, nullptr);
+    delete std::exchange(DopInfo, nullptr);
 }
 
 TEST_F(MainMenuTest, ExitClosesTheMenuAndStopsTheMusic) {

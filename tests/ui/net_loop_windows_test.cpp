@@ -1,10 +1,15 @@
 // The network year loop's windows: the boxes that end a game stand over the
 // window the player was in, not over an empty screen.
+#include <QTimer>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "game/texts.h"
+#include "multiplayer/net_game.h"
 #include "setup_windows_fixture.h"
+#include "ui/connect.h"
 #include "ui/multi_player.h"
 
 namespace kordalt {
@@ -71,6 +76,106 @@ TEST_F(NetLoopWindows, BoxesThatEndAGameStandOverTheWindowThePlayerWasIn) {
         EXPECT_TRUE(beneath[0] == left) << "the window as the player left it";
         EXPECT_TRUE(WindowsAt(*c.screen).empty()) << "gone with the box";
     }
+}
+
+// The others' turns end while the player is asked whether he leaves the game:
+// the question belongs to the wait, which ends only after the answer, as the
+// answer says. The window never closes beneath the box.
+TEST_F(NetLoopWindows, AWaitThatEndsWhileTheLeaveQuestionIsOpenWaitsForTheAnswer) {
+    const std::string leave = LangText(kAbortGameQuestion);
+    const std::string handOver = LangText(kServerLeavesQuestion);
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::function<void()> ask;  // opens the question
+        std::vector<TMsgButton> answers;
+        int result;
+        TExitGame exitGame;
+        uint8_t modeAfter;
+        std::vector<std::string> questions;
+    };
+    auto click = [] { MultiPlayer->AbortButton->Click(); };
+    auto escape = [] { QTest::keyClick(MultiPlayer, Qt::Key_Escape); };
+    auto closeBox = [] { MultiPlayer->close(); };
+    const Case cases[] = {
+        {"a client stays",
+         kNetworkClient,
+         click,
+         {TMsgButton::No},
+         QDialog::Accepted,
+         TExitGame::None,
+         kNetworkClient,
+         {leave}},
+        {"a client leaves",
+         kNetworkClient,
+         escape,
+         {TMsgButton::Yes},
+         kAbortResult,
+         TExitGame::AbortedHere,
+         kNetworkClient,
+         {leave}},
+        {"the server stays",
+         kServer,
+         closeBox,
+         {TMsgButton::No},
+         QDialog::Accepted,
+         TExitGame::None,
+         kServer,
+         {leave}},
+        {"the server hands the game over",
+         kServer,
+         click,
+         {TMsgButton::Yes, TMsgButton::Yes},
+         kAbortResult,
+         TExitGame::AbortedHere,
+         kNetworkClient,
+         {leave, handOver}},
+        {"the server closes the game",
+         kServer,
+         escape,
+         {TMsgButton::Yes, TMsgButton::No},
+         kAbortResult,
+         TExitGame::AbortedHere,
+         kServer,
+         {leave, handOver}},
+    };
+    for (int gos = 1; gos <= 2; ++gos) {
+        Game.mGos[gos].Player = 10u + static_cast<uint32_t>(gos);
+        Game.mGos[gos].Alive = 1;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayMode.GameMode = c.mode;
+        Net.ExitGame = TExitGame::None;
+        bool othersDone = false;
+        bool askedOnce = false;
+        const TWaitCheck ended = [&] {
+            if (!std::exchange(askedOnce, true)) QTimer::singleShot(0, MultiPlayer, c.ask);
+            return othersDone ? TWaitEnd::Arrived : TWaitEnd::None;
+        };
+        std::vector<std::string> questions;
+        bool openThroughTicks = false;
+        ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
+            questions.push_back(Cs(text));
+            if (questions.size() == 1) {
+                // The last turn ends now; the window's watch ticks on beneath the box.
+                othersDone = true;
+                int ticks = 0;
+                const QMetaObject::Connection counting =
+                    QObject::connect(MultiPlayer->WaitTimer, &QTimer::timeout, [&] { ++ticks; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 || !MultiPlayer->isVisible(); }));
+                QObject::disconnect(counting);
+                openThroughTicks = MultiPlayer->isVisible();
+            }
+            return c.answers.at(questions.size() - 1);
+        });
+        EXPECT_EQ(MultiPlayer->RunWait(TMultiPlayer::ServerWait, ended), c.result);
+        EXPECT_TRUE(openThroughTicks) << "the window closed beneath the question";
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(Net.ExitGame, c.exitGame);
+        EXPECT_EQ(PlayMode.GameMode, c.modeAfter);
+    }
+    Net.ExitGame = TExitGame::None;
 }
 
 }  // namespace
