@@ -1,5 +1,6 @@
 #include "controls/icon_list.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QMimeData>
 #include <QPainter>
@@ -82,6 +83,15 @@ QImage DecodeImage(std::span<const uint8_t> image) {
         return png.convertToFormat(QImage::Format_ARGB32);
     }
     return DecodeDib(image);
+}
+
+// The icon of the embedded resource `name`.
+std::unique_ptr<TIcon> ResourceIcon(const QString& name) {
+    QFile file(name);
+    if (!name.startsWith(u':') || !file.open(QIODevice::ReadOnly)) throw EResNotFound(name.toStdString());
+    auto icon = std::make_unique<TIcon>();
+    icon->LoadFromStream(file);
+    return icon;
 }
 
 }  // namespace
@@ -224,6 +234,13 @@ void TIconList::Insert(int index, const TIcon& icon) {
     auto copy = std::make_unique<TIcon>();
     copy->Assign(icon);
     InsertIcon(index, std::move(copy));
+}
+
+int TIconList::AddResource(const QString& name) { return AddIcon(ResourceIcon(name)); }
+
+void TIconList::InsertResource(int index, const QString& name) {
+    CheckIndex(index, Count() + 1);
+    InsertIcon(index, ResourceIcon(name));
 }
 
 void TIconList::Delete(int index) {

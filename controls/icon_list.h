@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "controls/graphic.h"
@@ -23,6 +25,12 @@ inline uint32_t Le32(std::span<const uint8_t> d, size_t at) { return Le16(d, at)
 class EIconError : public std::runtime_error {
 public:
     EIconError() : std::runtime_error("Icon image is not valid") {}
+};
+
+// A resource the program does not embed: "Resource <name> not found".
+class EResNotFound : public std::runtime_error {
+public:
+    explicit EResNotFound(const std::string& name) : std::runtime_error("Resource " + name + " not found") {}
 };
 
 // The clipboard format "Quenda Icon": an icon in its icon-file form.
@@ -86,9 +94,15 @@ public:
 
     // A copy of `icon`, appended; its index.
     int Add(const TIcon& icon);
+    // The icon file the program embeds as resource `name` (":/..."), appended;
+    // its index. A name that is no resource throws EResNotFound, a resource
+    // that is no icon EIconError; the list is left as it was.
+    int AddResource(const QString& name);
     // Takes the icon itself (null gives an empty entry).
     int AddIcon(std::unique_ptr<TIcon> icon);
     void Insert(int index, const TIcon& icon);
+    // As AddResource, inserted at `index`.
+    void InsertResource(int index, const QString& name);
     void Delete(int index);
     void Clear();
     void Exchange(int index1, int index2);

@@ -24,6 +24,16 @@ QBrush DitherBrush() {
     return QBrush(pattern);
 }
 
+// The icon's first size drawn on fuchsia, the glyph's transparent colour.
+QImage GlyphOf(const QIcon& icon) {
+    const QList<QSize> sizes = icon.availableSizes();
+    const QSize size = sizes.isEmpty() ? QSize(16, 16) : sizes.first();
+    QImage glyph(size, QImage::Format_RGB32);
+    glyph.fill(ToQColor(clFuchsia));
+    QPainter(&glyph).drawPixmap(0, 0, icon.pixmap(size));
+    return glyph;
+}
+
 }  // namespace
 
 TRect DrawSpeedButtonFrame(QPainter& canvas, const TRect& client, bool isDown, TButtonStyle style,
@@ -73,6 +83,25 @@ TExSpeedButton::TExSpeedButton(QWidget* parent)
 }
 
 TExSpeedButton::~TExSpeedButton() = default;
+
+void TExSpeedButton::SetAction(QAction* action) {
+    if (action == action_) return;
+    if (action_) disconnect(action_, nullptr, this, nullptr);
+    action_ = action;
+    if (!action) return;
+    connect(action, &QAction::changed, this, &TExSpeedButton::ActionChange);
+    ActionChange();
+}
+
+void TExSpeedButton::ActionChange() {
+    if (!action_) return;
+    SetCaption(action_->text());
+    setToolTip(action_->toolTip());
+    setEnabled(action_->isEnabled());
+    if (action_->isVisible() == isHidden()) setVisible(action_->isVisible());
+    if (groupIndex_ != 0) SetDown(action_->isChecked());
+    if (Glyph().isNull() && !action_->icon().isNull()) SetGlyph(GlyphOf(action_->icon()));
+}
 
 void TExSpeedButton::SetAlignment(TAlignment value) {
     if (value == glyph_->Alignment()) return;
@@ -320,6 +349,7 @@ void TExSpeedButton::FinishPress(Qt::MouseButton button, QPoint at) {
 void TExSpeedButton::Click() {
     SetFormModalResult(this, modalResult_);
     emit OnClick();
+    if (action_) action_->trigger();
 }
 
 void TExSpeedButton::RepeatTick() {

@@ -1,8 +1,9 @@
 // The push button of the game windows: a windowless button painted through an
 // off-screen image, with a flat and a transparent look, exclusive groups,
-// auto-repeat, a drop-down menu and mouse enter/leave events.
+// auto-repeat, a drop-down menu, mouse enter/leave events and a linked action.
 #pragma once
 
+#include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -29,6 +30,11 @@ public:
     explicit TExSpeedButton(QWidget* parent = nullptr);
     ~TExSpeedButton() override;
 
+    // The linked action (null: none). The button takes its caption, tool tip,
+    // enabled and visible state, checked state (as Down, in a group) and icon
+    // (while the glyph is empty), follows its changes, and triggers it on a click.
+    QAction* Action() const { return action_; }
+    void SetAction(QAction* action);
     TAlignment Alignment() const { return glyph_->Alignment(); }
     void SetAlignment(TAlignment value);
     bool AllowAllUp() const { return allowAllUp_; }
@@ -82,7 +88,7 @@ public:
     TExButtonGlyph& ButtonGlyph() { return *glyph_; }
     QPoint DropDownMenuPoint() const;
 
-    // Gives the form this button's modal result, then fires OnClick.
+    // Gives the form this button's modal result, fires OnClick, then triggers the action.
     virtual void Click();
 
 signals:
@@ -97,6 +103,8 @@ protected:
     virtual void DrawFace(QPainter& canvas, const TRect& rect, TExButtonDrawState state, bool withMark);
     virtual void DoMouseEnter() { emit OnMouseEnter(); }
     virtual void DoMouseLeave() { emit OnMouseLeave(); }
+    // Takes the linked action's state.
+    virtual void ActionChange();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -124,6 +132,7 @@ private:
     QImage drawImage_;
     QTimer* repeatTimer_ = nullptr;
     QPointer<QMenu> dropDownMenu_;
+    QPointer<QAction> action_;
     QString caption_;
     TExButtonDrawState state_ = bdsUp;
     TButtonLayout layout_ = blGlyphTop;

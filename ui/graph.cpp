@@ -93,6 +93,28 @@ private:
 
 constexpr int kMaxTickSteps = 8;
 
+// Criteria 6 to 11 are grain, territory, peasants, soldiers, scientists and all
+// people, read from `rec`; the first six are research levels, read by `level`.
+template <class TRecord, class TLevel>
+double CriterionValue(int criterion, const TRecord& rec, double grain, TLevel level) {
+    switch (criterion) {
+        case 6:
+            return grain;
+        case 7:
+            return rec.Territory;
+        case 8:
+            return rec.Peasants;
+        case 9:
+            return rec.Soldiers;
+        case 10:
+            return rec.Scientists;
+        case 11:
+            return static_cast<double>(rec.Peasants) + rec.Scientists + rec.Soldiers;
+        default:
+            return level(criterion);
+    }
+}
+
 }  // namespace
 
 double TickStep(double span, int maxSteps) {
@@ -253,42 +275,13 @@ void TGraph::ApplyDepth() {
 
 double TGraph::RecordedValue(int criterion, int gos, int year) {
     const TYearStatRec& rec = Game.YearStats[gos][year];
-    switch (criterion) {
-        case 6:
-            return rec.Harvest;
-        case 7:
-            return rec.Territory;
-        case 8:
-            return rec.Peasants;
-        case 9:
-            return rec.Soldiers;
-        case 10:
-            return rec.Scientists;
-        case 11:
-            return static_cast<double>(rec.Peasants) + rec.Scientists + rec.Soldiers;
-        default:
-            return rec.Levels[criterion];
-    }
+    return CriterionValue(criterion, rec, rec.Harvest, [&rec](int branch) { return rec.Levels[branch]; });
 }
 
 double TGraph::CurrentValue(int criterion, int gos) {
     const TGosRec& rec = Game.mGos[gos];
-    switch (criterion) {
-        case 6:
-            return rec.Grain;
-        case 7:
-            return rec.Territory;
-        case 8:
-            return rec.Peasants;
-        case 9:
-            return rec.Soldiers;
-        case 10:
-            return rec.Scientists;
-        case 11:
-            return static_cast<double>(rec.Peasants) + rec.Scientists + rec.Soldiers;
-        default:
-            return rec.Research[criterion].Level;
-    }
+    return CriterionValue(criterion, rec, rec.Grain,
+                          [&rec](int branch) { return rec.Research[branch].Level; });
 }
 
 bool TGraph::IsShown(int gos) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <functional>
 
 #include "icon_test_support.h"
@@ -152,6 +153,61 @@ TEST(IconList, EditingAndOrdering) {
     EXPECT_EQ(f.changes, 8);
     TIcon detached;
     detached.Assign(*red);  // a deleted icon no longer reaches the list
+}
+
+// icons/icons.qrc, embedded in the test program.
+Bytes ResourceBytes(const QString& name) {
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray bytes = file.readAll();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(IconList, IconsComeFromTheProgramsResources) {
+    ListFixture f;
+    f.list.Add(*IconOf({}));
+    f.changes = 0;
+    EXPECT_EQ(f.list.AddResource(QStringLiteral(":/icons/red.ico")), 1);
+    f.list.InsertResource(0, QStringLiteral(":/icons/blue.ico"));
+    f.list.InsertResource(3, QStringLiteral(":/icons/blue.ico"));
+    EXPECT_EQ(f.changes, 3);
+    ASSERT_EQ(f.list.Count(), 4);
+    const TIcon* blue = f.list.Icons(0);
+    const TIcon* red = f.list.Icons(2);
+    EXPECT_EQ(blue->Data(), ResourceBytes(QStringLiteral(":/icons/blue.ico")));
+    EXPECT_EQ(blue->Width(), 16);
+    EXPECT_EQ(blue->Image().pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(red->Data(), ResourceBytes(QStringLiteral(":/icons/red.ico")));
+    EXPECT_EQ(red->Width(), 8);
+    EXPECT_EQ(qAlpha(red->Image().pixel(0, 0)), 0);  // its mask
+    EXPECT_EQ(red->Image().pixel(7, 7), qRgb(255, 0, 0));
+    f.list.Icons(2)->Clear();  // an icon read from a resource signals the list too
+    EXPECT_EQ(f.changes, 4);
+
+    // A missing resource, a file outside the resources, an index outside the
+    // list and a resource that is no icon leave the list as it was.
+    f.changes = 0;
+    const Bytes stored = [&] {
+        Bytes out;
+        f.list.SaveToStream(out);
+        return out;
+    }();
+    EXPECT_THROW(f.list.AddResource(QStringLiteral(":/icons/missing.ico")), EResNotFound);
+    EXPECT_THROW(f.list.AddResource(QStringLiteral(KORDALT_SOURCE_DIR "/tests/controls/icons/red.ico")),
+                 EResNotFound);
+    EXPECT_THROW(f.list.InsertResource(5, QStringLiteral(":/icons/red.ico")), std::out_of_range);
+    EXPECT_THROW(f.list.InsertResource(-1, QStringLiteral(":/icons/red.ico")), std::out_of_range);
+    EXPECT_THROW(f.list.InsertResource(0, QStringLiteral(":/icons/not_an_icon.ico")), EIconError);
+    try {
+        f.list.InsertResource(1, QStringLiteral(":/icons/missing.ico"));
+        ADD_FAILURE() << "no error";
+    } catch (const EResNotFound& e) {
+        EXPECT_STREQ(e.what(), "Resource :/icons/missing.ico not found");
+    }
+    Bytes after;
+    f.list.SaveToStream(after);
+    EXPECT_EQ(after, stored);
+    EXPECT_EQ(f.changes, 0);
 }
 
 TEST(IconList, StreamRoundTripKeepsEmptyEntries) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
@@ -302,6 +303,93 @@ TEST_F(SpeedButtonTest, AcceleratorClicksAndBadValuesAreIgnored) {
     EXPECT_EQ(button->Margin(), 4);
     button->SetNumGlyphs(9);
     EXPECT_EQ(button->NumGlyphs(), 5);
+}
+
+// A 12 x 12 red icon whose left half is see-through.
+QIcon HalfRedIcon() {
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(6, 0, 6, 12, ToQColor(clRed));
+    return QIcon(QPixmap::fromImage(image));
+}
+
+TEST_F(SpeedButtonTest, LinkedActionGivesItsStateAndFollowsItsChanges) {
+    TExSpeedButton* button = AddButton({20, 20}, QString());
+    QAction action(QStringLiteral("&Ход"));
+    action.setToolTip(QStringLiteral("Закончить ход"));
+    action.setIcon(HalfRedIcon());
+    action.setEnabled(false);
+    button->SetAction(&action);
+    window.ShowActive();
+    EXPECT_EQ(button->Action(), &action);
+    EXPECT_EQ(button->Caption(), QStringLiteral("&Ход"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Закончить ход"));
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_EQ(button->Glyph().size(), QSize(12, 12));
+    EXPECT_EQ(At(button->Glyph(), 0, 0), clFuchsia);  // the glyph's transparent colour
+    EXPECT_EQ(At(button->Glyph(), 8, 5), clRed);
+
+    action.setText(QStringLiteral("Далее"));
+    action.setToolTip(QStringLiteral("Следующий год"));
+    action.setEnabled(true);
+    action.setIcon(QIcon());
+    EXPECT_EQ(button->Caption(), QStringLiteral("Далее"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Следующий год"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->Glyph().size(), QSize(12, 12));  // a glyph once set stays
+    action.setVisible(false);
+    EXPECT_FALSE(button->isVisible());
+    action.setVisible(true);
+    EXPECT_TRUE(button->isVisible());
+
+    QSignalSpy triggers(&action, &QAction::triggered);
+    QSignalSpy clicks(button, &TExSpeedButton::OnClick);
+    QTest::mouseClick(button, Qt::LeftButton, {}, Inside());
+    EXPECT_EQ(triggers.count(), 1);
+    EXPECT_EQ(clicks.count(), 1);
+
+    // Unlinked, the button keeps what it took and follows nothing.
+    button->SetAction(nullptr);
+    action.setText(QStringLiteral("Выход"));
+    action.setEnabled(false);
+    QTest::mouseClick(button, Qt::LeftButton, {}, Inside());
+    EXPECT_EQ(button->Caption(), QStringLiteral("Далее"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(triggers.count(), 1);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST_F(SpeedButtonTest, CheckedActionHoldsAGroupButtonDown) {
+    TExSpeedButton* grouped = AddButton({0, 0});
+    grouped->SetGroupIndex(1);
+    grouped->SetAllowAllUp(true);
+    TExSpeedButton* single = AddButton({0, 40});
+    auto* action = new QAction(QStringLiteral("Карта"));
+    action->setCheckable(true);
+    action->setChecked(true);
+    grouped->SetAction(action);
+    single->SetAction(action);
+    window.ShowActive();
+    EXPECT_TRUE(grouped->Down());
+    EXPECT_EQ(grouped->State(), bdsHeldDown);
+    EXPECT_FALSE(single->Down());  // no group, never down
+
+    action->setChecked(false);
+    EXPECT_FALSE(grouped->Down());
+    // A click triggers the action, which checks it, and both stay together.
+    QTest::mouseClick(single, Qt::LeftButton, {}, Inside());
+    EXPECT_TRUE(action->isChecked());
+    EXPECT_TRUE(grouped->Down());
+    QTest::mouseClick(grouped, Qt::LeftButton, {}, Inside());
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(grouped->Down());
+
+    // A destroyed action leaves the buttons unlinked and working.
+    delete action;
+    EXPECT_EQ(grouped->Action(), nullptr);
+    QSignalSpy clicks(single, &TExSpeedButton::OnClick);
+    QTest::mouseClick(single, Qt::LeftButton, {}, Inside());
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 // A click handler's error reaches the application's handler on every path, and

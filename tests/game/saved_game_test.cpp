@@ -16,10 +16,10 @@
 #include "fake_game_windows.h"
 #include "game/fronts.h"
 #include "game/new_game.h"
-#include "game/owner_grid.h"
 #include "game/random.h"
 #include "game/squares.h"
 #include "rules_fixture.h"
+#include "support/game_tables.h"
 
 namespace kordalt {
 namespace {
@@ -55,24 +55,14 @@ std::string WithBody(const std::string& image, const std::string& body) {
     return out.str();
 }
 
-template <class T>
-std::string Bytes(const T& v) {
-    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
-}
+using test::RecordBytes;
 
-// Everything a load replaces, as bytes.
+// Everything a load replaces, as bytes: the tables and the snapshot's owners.
 std::string Tables() {
-    std::string s = Bytes(Game.mGos) + Bytes(Game.mKordalt) + Bytes(Game.YearStats) + Bytes(Game.GameGuid);
-    for (int v : std::initializer_list<int>{Game.GameOnInternet, Game.AliveGosCount, Game.GosCount,
-                                            Game.HumanCount, Game.ResumeHuman, Game.MapSize, Game.Year,
-                                            int{Game.SaveCounter}, Game.DifficultyLevel})
-        s += std::to_string(v) + ",";
-    s += Bytes(Game.ResearchCostStep) + Game.BattleChronicle + "|";
-    for (int i = 0; i < Messages.Count(); ++i) s += Bytes(*Messages[i]);
+    std::string s = test::GameTables({Game.GameOnInternet, Game.AliveGosCount, Game.GosCount, Game.HumanCount,
+                                      Game.ResumeHuman, Game.MapSize, Game.Year, int{Game.SaveCounter},
+                                      Game.DifficultyLevel});
     if (Map) {
-        TOwnerGrid grid{};
-        MapToGrid(*Map, Game.MapSize, grid);
-        s += Bytes(grid);
         for (int x = 0; x < Game.MapSize; ++x)
             for (int y = 0; y < Game.MapSize; ++y)
                 s += static_cast<char>(Map->GetSnapshotOwner(SquareId(x, y)));
@@ -191,16 +181,16 @@ TEST_F(SavedGameTest, BodyFollowsTheLayout) {
     ASSERT_EQ(body.size(), kCountOffset + 4 + 2 * 264);
     EXPECT_EQ(body.substr(0, 4), std::string("\x03"
                                              "abc"));
-    EXPECT_EQ(body.substr(502, 16), Bytes(Game.GameGuid));
+    EXPECT_EQ(body.substr(502, 16), RecordBytes(Game.GameGuid));
     EXPECT_EQ(static_cast<uint8_t>(body[520]), 4);
-    EXPECT_EQ(body.substr(kGosOffset, 17600), Bytes(Game.mGos));
+    EXPECT_EQ(body.substr(kGosOffset, 17600), RecordBytes(Game.mGos));
     EXPECT_EQ(body.substr(91150, 3), std::string("\x02\x02\x32"));  // humans, current human, map side
     EXPECT_EQ(static_cast<uint8_t>(body[91157]), 7);
     int64_t checksum;
     std::memcpy(&checksum, body.data() + 91161, 8);
     EXPECT_EQ(checksum, GameChecksum());
     EXPECT_EQ(body.substr(kCountOffset, 4), std::string("\x02\0\0\0", 4));
-    EXPECT_EQ(body.substr(kCountOffset + 4 + 264, 264), Bytes(*Messages[1]));
+    EXPECT_EQ(body.substr(kCountOffset + 4 + 264, 264), RecordBytes(*Messages[1]));
 }
 
 TEST_F(SavedGameTest, ChecksumOfASmallFixedGame) {

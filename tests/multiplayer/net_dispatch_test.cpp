@@ -218,7 +218,7 @@ TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsAndSeatingToThoseWithoutASt
     Game.CurrentGos = 2;
     ASSERT_TRUE(test::WaitFor([&] { return Net.AcceptHalfInf == 1; }));
     EXPECT_EQ(Game.mGos[2].Money, 2222);
-    EXPECT_EQ(Bytes(Game.mGos[2]), Bytes(borisState));
+    EXPECT_EQ(RecordBytes(Game.mGos[2]), RecordBytes(borisState));
     EXPECT_EQ(Net.GameServerID, anna.Id());
     Net.GameRunning = 0;
     ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Count() == 3; }));

@@ -214,7 +214,7 @@ TEST_F(NetGame, YearResultReachesTheRecipientsStateOnly) {
     ASSERT_TRUE(update) << update.Why();
     CommitHalfInf(*update);
     EXPECT_EQ(Game.Year, 5);
-    EXPECT_EQ(Bytes(Game.mGos[2]), Bytes(sentOwn));
+    EXPECT_EQ(RecordBytes(Game.mGos[2]), RecordBytes(sentOwn));
     EXPECT_EQ(Game.mGos[3].Peasants, sentOther.Peasants);
     EXPECT_EQ(Game.mGos[3].Money, 31);
     EXPECT_EQ(Game.mKordalt[22].Age, 42);

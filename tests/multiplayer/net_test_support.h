@@ -16,29 +16,17 @@
 #include "game/validate.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
+#include "support/game_tables.h"
 #include "support/net_game_reset.h"
 
 namespace kordalt {
 
-template <class T>
-std::string Bytes(const T& v) {
-    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
-}
+using test::RecordBytes;
 
 // Everything an update may replace, as bytes.
 inline std::string Tables() {
-    std::string s = Bytes(Game.mGos) + Bytes(Game.mKordalt) + Bytes(Game.YearStats) + Bytes(Game.GameGuid);
-    for (int v : {int{Game.GameOnInternet}, int{Game.AliveGosCount}, int{Game.GosCount}, int{Game.MapSize},
-                  int{Game.Year}, int{Game.CurrentGos}})
-        s += std::to_string(v) + ",";
-    s += Bytes(Game.ResearchCostStep) + Game.BattleChronicle + "|";
-    for (int i = 0; i < Messages.Count(); ++i) s += Bytes(*Messages[i]);
-    if (Map) {
-        TOwnerGrid grid{};
-        MapToGrid(*Map, Game.MapSize, grid);
-        s += Bytes(grid);
-    }
-    return s;
+    return test::GameTables({int{Game.GameOnInternet}, int{Game.AliveGosCount}, int{Game.GosCount},
+                             int{Game.MapSize}, int{Game.Year}, int{Game.CurrentGos}});
 }
 
 template <class T>

@@ -1,7 +1,5 @@
 #include "peer_test_support.h"
 
-#include <unistd.h>
-
 #include <QThread>
 #include <cstring>
 
@@ -105,14 +103,6 @@ Recorder::~Recorder() {
     peer.OnAddPlayer = peer.OnDeletePlayer = nullptr;
     peer.OnMessage = nullptr;
     peer.OnSendComplete = nullptr;
-}
-
-std::string TestAddress(int n) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    size_t h = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name() + "." +
-                                        std::to_string(::getpid()));
-    return "127." + std::to_string(1 + h % 250) + "." + std::to_string(1 + (h / 250) % 250) + "." +
-           std::to_string(n);
 }
 
 }  // namespace kordalt::test

@@ -17,6 +17,7 @@
 #include "platform/session/com_object.h"
 #include "platform/session/memory_directplay.h"
 #include "session/peer_play.h"
+#include "support/test_address.h"
 
 namespace kordalt::test {
 
@@ -69,8 +70,5 @@ struct Recorder {
 
 std::string Text(const void* data, int32_t size);
 void Send(TCustomPeerPlay& peer, uint32_t to, const std::string& text);
-
-// A loopback address of this test: 127.a.b.n from the test's name and the process.
-std::string TestAddress(int n);
 
 }  // namespace kordalt::test

@@ -15,6 +15,7 @@
 #include "platform/session/dplay.h"
 #include "platform/session/net_directplay.h"
 #include "platform/session/receive_queue.h"
+#include "support/test_address.h"
 
 namespace kordalt::dplay::test {
 
@@ -84,10 +85,7 @@ struct Received {
     std::string Text() const { return {data.begin(), data.end()}; }
 };
 
-// Loopback address n of the running test: 127.a.b.n with a and b taken from
-// the test's name and the process, so that tests running at the same time
-// (almost) never share one.
-std::string TestAddress(int n);
+using kordalt::test::TestAddress;
 ServiceOptions TestOptions(int n, std::chrono::milliseconds keepAlive = 3000ms);
 // A connection address naming a host (empty: broadcast) and a port (0: the default).
 std::vector<uint8_t> TcpAddress(const std::string& host, uint16_t port = 0);
