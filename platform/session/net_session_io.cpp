@@ -2,6 +2,7 @@
 #include <sys/uio.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/session/net_session.h"
 
@@ -281,15 +282,27 @@ void NetSession::WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_
         rest.insert(rest.end(), head.begin() + static_cast<std::ptrdiff_t>(sent), head.end());
     size_t from_data = sent < head.size() ? 0 : sent - head.size();
     rest.insert(rest.end(), data + from_data, data + size);
-    link->out.push_back(Share(std::move(rest)));
     link->outAt = 0;
-    ArmWrite(link);
+    Queue(link, Share(std::move(rest)));
+    if (link->open) ArmWrite(link);
 }
 
 void NetSession::Write(const LinkPtr& link, const Frame& frame) {
     if (!link->open) return;
-    link->out.push_back(frame);
-    if (link->out.size() == 1) Flush(link);
+    Queue(link, frame);
+    if (link->open && link->out.size() == 1) Flush(link);
+}
+
+// Adds a frame to the link's queue; a far side that lets the queue grow past
+// its bound reads nothing, and its link is dropped as a silent one is.
+void NetSession::Queue(const LinkPtr& link, Frame frame) {
+    link->queued += frame->size();
+    link->out.push_back(std::move(frame));
+    if (link->queued <= opt_.maxQueuedBytes) return;
+    std::fprintf(stderr,
+                 "kordalt: the session link to %s takes nothing of %zu bytes queued for it; it is dropped\n",
+                 link->peerIp.c_str(), link->queued);
+    WriteFailed(link);
 }
 
 // Sends what the socket takes now; the rest when it becomes writable.
@@ -309,6 +322,7 @@ void NetSession::Flush(const LinkPtr& link) {
         }
         link->lastSend = Clock::now();
         link->outAt += static_cast<size_t>(n);
+        link->queued -= static_cast<size_t>(n);
         if (link->outAt == bytes.size()) {
             link->out.pop_front();
             link->outAt = 0;
