@@ -160,6 +160,8 @@ private:
     void WriteFailed(const LinkPtr& link);
     void LinkLost(const LinkPtr& link);
     bool OpenPortListener();
+    void ListenAsHost(Clock::time_point until);
+    void StopListening();
     void OpenEnumSocket();
     void ReceiveEnum(const std::shared_ptr<EnumPort>& port);
     void Reset();

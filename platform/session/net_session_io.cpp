@@ -467,14 +467,41 @@ void NetSession::ReceiveEnum(const std::shared_ptr<EnumPort>& port) {
         });
 }
 
-void NetSession::Reset() {
-    for (const LinkPtr& l : std::vector<LinkPtr>(links_.begin(), links_.end())) CloseLink(l);
-    for (const LinkPtr& l : heldRejoins_) CloseLink(l);
+// A node that became host listens on the session's port. The host that left
+// from the same address may hold it a moment yet: it tries again until `until`.
+void NetSession::ListenAsHost(Clock::time_point until) {
+    if (shuttingDown_ || phase_ != Phase::kHost || portListener_) return;
+    if (OpenPortListener()) {
+        OpenEnumSocket();
+        return;
+    }
+    if (Clock::now() > until) {
+        std::fprintf(stderr,
+                     "kordalt: the new session host cannot listen on port %u at %s; nobody can find or join "
+                     "the session\n",
+                     where_.port ? where_.port : opt_.port,
+                     opt_.bindAddress.empty() ? "any address" : opt_.bindAddress.c_str());
+        return;
+    }
+    auto retry = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(20));
+    retry->async_wait([this, retry, until](const asio::error_code& ec) {
+        std::lock_guard lock(m_);
+        if (!ec) ListenAsHost(until);
+    });
+}
+
+void NetSession::StopListening() {
     asio::error_code ec;
     for (auto* a : {&nodeListener_, &portListener_})
         if (*a) (*a)->close(ec), a->reset();
     for (auto* s : {&enumSocket_, &enumBroadcast_})
         if (*s) (*s)->socket.close(ec), s->reset();
+}
+
+void NetSession::Reset() {
+    for (const LinkPtr& l : std::vector<LinkPtr>(links_.begin(), links_.end())) CloseLink(l);
+    for (const LinkPtr& l : heldRejoins_) CloseLink(l);
+    StopListening();
     queue_.End();
     acceptWaiting_.clear();
     acceptBackoff_ = {};

@@ -436,18 +436,26 @@ void NetSession::CheckLeaveDone() {
     FinishHostLeave();
 }
 
+// The port is let go before the others hear that the host is gone: a
+// successor on this address listens on it next.
 void NetSession::FinishHostLeave() {
-    bool migrate = session_.flags & DPSESSION_MIGRATEHOST;
-    for (const auto& [node, link] : peerLinks_) {
-        if (migrate) Write(link, Simple(FrameType::kHostGone));
-        Finish(link);
-    }
+    std::vector<LinkPtr> links;
+    for (const auto& [node, link] : peerLinks_) links.push_back(link);
     peerLinks_.clear();
     backlog_.clear();
     hostLeaving_ = false;
     phase_ = Phase::kClosing;
     leaveUntil_ = Clock::now() + opt_.connectTimeout;
     cv_.notify_all();
+    OnIo([this, links = std::move(links)] {
+        std::lock_guard lock(m_);
+        if (shuttingDown_) return;
+        StopListening();
+        for (const LinkPtr& link : links) {
+            if (session_.flags & DPSESSION_MIGRATEHOST) Write(link, Simple(FrameType::kHostGone));
+            Finish(link);
+        }
+    });
 }
 
 // ---- the client's part ----
@@ -539,9 +547,9 @@ void NetSession::BecomeHost() {
     for (const Frame& f : pendingOut_)
         HandleAtHost(self_, f->data() + kFrameHeader, f->size() - kFrameHeader);
     pendingOut_.clear();
-    OnIo([this] {
+    OnIo([this, until = Clock::now() + opt_.keepAliveTimeout] {
         std::lock_guard lock(m_);
-        if (phase_ == Phase::kHost && !portListener_ && OpenPortListener()) OpenEnumSocket();
+        ListenAsHost(until);
     });
 }
 

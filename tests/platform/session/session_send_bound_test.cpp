@@ -78,7 +78,8 @@ TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndTheOthersGoOn) {
         bool dropped = false;
         while (!dropped && sent < kMostMessages) {
             ASSERT_EQ(flooder.Send(DPID_ALLPLAYERS, Numbered(sent)), DP_OK);
-            auto m = host.NextWhere([&](const Received& r) { return SeqOf(r) == sent || IsDestroyOf(r, muted); });
+            auto m =
+                host.NextWhere([&](const Received& r) { return SeqOf(r) == sent || IsDestroyOf(r, muted); });
             ASSERT_TRUE(m) << "after " << sent;
             dropped = IsDestroyOf(*m, muted);
             if (!dropped) ++sent;
@@ -99,7 +100,8 @@ TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndTheOthersGoOn) {
         ASSERT_EQ(host.Send(DPID_ALLPLAYERS, "on"), DP_OK);
         for (Peer* p : {&flooder, &busy}) {
             EXPECT_TRUE(p->NextWhere([&](const Received& r) { return IsDestroyOf(r, muted); }));
-            EXPECT_TRUE(p->NextWhere([&](const Received& r) { return r.from == host.id() && r.Text() == "on"; }));
+            EXPECT_TRUE(
+                p->NextWhere([&](const Received& r) { return r.from == host.id() && r.Text() == "on"; }));
         }
         EXPECT_EQ(host.Players().size(), 3u);
     }
