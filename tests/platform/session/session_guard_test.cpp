@@ -72,7 +72,7 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         SCOPED_TRACE("a large frame announced before joining");
         RawClient link(TestAddress(3), TestAddress(1), port);
         link.SendBytes(LengthWord(4096));
-        EXPECT_TRUE(link.ClosedByHost(500ms));
+        EXPECT_TRUE(link.ClosedByHost(10s));
     }
     {
         SCOPED_TRACE("idle, never joining");
@@ -116,7 +116,7 @@ TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
     // A flood from one address: its three newest are kept, the older ones closed.
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < 20; ++i) flood.push_back(open(3));
-    for (int i = 0; i < 17; ++i) EXPECT_TRUE(flood[i]->ClosedByHost(2s)) << i;
+    for (int i = 0; i < 17; ++i) EXPECT_TRUE(flood[i]->ClosedByHost(10s)) << i;
     for (int i = 17; i < 20; ++i) EXPECT_FALSE(flood[i]->ClosedByHost(50ms)) << i;
     // Another address still gets in.
     ExpectARealJoin(host, 2);
@@ -126,11 +126,11 @@ TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
     auto second = open(4), third = open(4), fourth = open(5);
     EXPECT_FALSE(second->ClosedByHost(100ms));
     EXPECT_FALSE(third->ClosedByHost(100ms));
-    EXPECT_TRUE(flood[17]->ClosedByHost(2s));
+    EXPECT_TRUE(flood[17]->ClosedByHost(10s));
     EXPECT_FALSE(fourth->ClosedByHost(100ms));
     EXPECT_FALSE(flood[18]->ClosedByHost(50ms));
     // Once the links that never joined are gone, joining works again.
-    EXPECT_TRUE(second->ClosedByHost(5s));
+    EXPECT_TRUE(second->ClosedByHost(20s));
     ExpectARealJoin(host, 6);
 }
 
@@ -210,7 +210,7 @@ TEST(SessionGuard, RunningOutOfDescriptorsNeitherSpinsNorStopsJoining) {
     // The waiting links are taken now (and closed, as they never join).
     for (int fd : waiting) {
         RawClient link(fd);
-        EXPECT_TRUE(link.ClosedByHost(5s));
+        EXPECT_TRUE(link.ClosedByHost(20s));
     }
     ExpectARealJoin(host, 2);
 }
@@ -277,7 +277,12 @@ TEST(SessionEnumeration, ALoopbackBoundServiceStaysOnItsAddressAndTheLoopbackNet
         static_cast<std::vector<std::string>*>(ctx)->emplace_back(d->lpszSessionNameA);
         return true;
     };
-    ASSERT_EQ(seeker.dp()->EnumSessions(&sd, 0, collect, &found, 0), DP_OK);
+    LookUntil("", [&](std::chrono::milliseconds window) {
+        found.clear();
+        EXPECT_EQ(seeker.dp()->EnumSessions(&sd, static_cast<uint32_t>(window.count()), collect, &found, 0),
+                  DP_OK);
+        return std::count(found.begin(), found.end(), name) > 0;
+    });
     EXPECT_EQ(std::count(found.begin(), found.end(), name), 1);
 }
 

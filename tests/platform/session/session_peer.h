@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -92,8 +93,18 @@ ServiceOptions TestOptions(int n, std::chrono::milliseconds keepAlive = 3000ms);
 // A connection address naming a host (empty: broadcast) and a port (0: the default).
 std::vector<uint8_t> TcpAddress(const std::string& host, uint16_t port = 0);
 std::string AddressText(const std::vector<uint8_t>& address);
-// Enumerates the sessions of the test application into `sd`: the first one's instance, or none.
-HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags);
+// A lookup of a named host ends when the host has answered: its window only
+// catches a hang. A broadcast lookup lasts its whole window, kBroadcastWindow.
+constexpr auto kLookupWindow = 20s;
+constexpr auto kBroadcastWindow = 300ms;
+
+// Enumerates the sessions of the test application into `sd`: the first one's
+// instance, or none. `window` 0: the service's own.
+HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags,
+                         std::chrono::milliseconds window = 0ms);
+// Calls `look` (a lookup, with a broadcast's window when `host` is empty) until
+// it returns true; false when it never does before kLookupWindow has passed.
+bool LookUntil(const std::string& host, const std::function<bool(std::chrono::milliseconds window)>& look);
 
 // The player the enumeration marks as on the session's host; 0 when none.
 DPID HostPlayerOf(IDirectPlay4A* dp);
@@ -107,7 +118,8 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     HRESULT Host(const std::string& session, uint32_t maxPlayers = 0, uint32_t flags = kSessionFlags);
-    // Binds to `host` and enumerates its sessions into `sd` (the first one's instance).
+    // Binds to `host` and enumerates its sessions into `sd` (the first one's
+    // instance), again until one is listed.
     HRESULT Find(const std::string& host, DPSESSIONDESC2& sd);
     HRESULT OpenJoin(DPSESSIONDESC2& sd) { return dp_->Open(&sd, DPOPEN_JOIN); }
     // Find, then join the session found.

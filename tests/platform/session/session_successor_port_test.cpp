@@ -52,21 +52,10 @@ private:
     std::string text_;
 };
 
-// Looks the session up at `host` until it is listed: the new host listens a
-// moment after it took over. Only a hang ends the wait.
-HRESULT FindWhenListed(Peer& seeker, const std::string& host, DPSESSIONDESC2& sd) {
-    auto address = TcpAddress(host);
-    if (HRESULT hr = seeker.dp()->InitializeConnection(address.data(), 0); hr != DP_OK) return hr;
-    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;)
-        if (FindFirstSession(seeker.dp(), sd, DPENUMSESSIONS_AVAILABLE) == DP_OK && !IsNullGuid(sd.guidInstance))
-            return DP_OK;
-    return DPERR_NOSESSIONS;
-}
-
 void ExpectNewcomerJoins(Peer& heir, int n) {
     Peer newcomer(n);
     DPSESSIONDESC2 sd{};
-    ASSERT_EQ(FindWhenListed(newcomer, heir.options().bindAddress, sd), DP_OK);
+    ASSERT_EQ(newcomer.Find(heir.options().bindAddress, sd), DP_OK);  // again until the heir listens
     ASSERT_EQ(newcomer.OpenJoin(sd), DP_OK);
     ASSERT_EQ(newcomer.CreatePlayer("n"), DP_OK);
     EXPECT_TRUE(heir.NextWhere([&](const Received& r) { return r.player == newcomer.id(); }));
