@@ -81,7 +81,7 @@ std::optional<std::vector<uint8_t>> RawClient::ReadFrame(std::chrono::millisecon
 }
 
 std::optional<std::vector<uint8_t>> RawClient::ReadFrame(FrameType type) {
-    while (auto body = ReadFrame(std::chrono::seconds(5)))
+    while (auto body = ReadFrame(std::chrono::seconds(20)))
         if (!body->empty() && (*body)[0] == static_cast<uint8_t>(type)) return body;
     return std::nullopt;
 }

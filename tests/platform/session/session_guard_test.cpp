@@ -29,8 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms) {
-    auto o = TestOptions(n, kShortKeepAlive);
+// A link that has not joined is closed after `connectTimeout`, and one silent
+// for `keepAlive`.
+ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms,
+                       std::chrono::milliseconds keepAlive = kShortKeepAlive) {
+    auto o = TestOptions(n, keepAlive);
     o.connectTimeout = connectTimeout;
     o.maxUnjoinedPerAddress = 3;
     o.maxUnjoinedLinks = 5;
@@ -64,7 +67,9 @@ void ExpectARealJoin(Peer& host, int n) {
 }
 
 TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
-    Peer host(Guarded(1));
+    // Far longer than the time to join: a link closed before it was not closed for silence.
+    constexpr auto kKeepAlive = 10s;
+    Peer host(Guarded(1, 500ms, kKeepAlive));
     host.HostWithPlayer("h");
     const uint16_t port = host.options().port;
 
@@ -78,8 +83,8 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         SCOPED_TRACE("idle, never joining");
         RawClient link(TestAddress(3), TestAddress(1), port);
         auto start = Clock::now();
-        EXPECT_TRUE(link.ClosedByHost(3s));
-        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_TRUE(link.ClosedByHost(kKeepAlive * 2));
+        EXPECT_LT(Clock::now() - start, kKeepAlive / 2);
     }
     {
         SCOPED_TRACE("a join dripped a byte at a time");
@@ -87,19 +92,19 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         auto join = WireWriter(FrameType::kJoin).Guid(kApp).Guid({}).U16(1).Finish();
         auto took = DripUntilClosed(link, join);
         ASSERT_TRUE(took) << "the whole join was dripped in";
-        EXPECT_LT(*took, 2s);
+        EXPECT_LT(*took, kKeepAlive / 2);
     }
     {
         SCOPED_TRACE("a joined link dripping a frame outlives no keep-alive time");
         RawClient link(TestAddress(3), TestAddress(1), port);
         DPID player = link.JoinWithPlayer("drip");
         ASSERT_NE(player, 0u);
-        std::vector<uint8_t> frame = LengthWord(80);  // 8.4 s to drip in
-        frame.resize(4 + 80, 0);
+        std::vector<uint8_t> frame = LengthWord(300);  // 30.4 s to drip in
+        frame.resize(4 + 300, 0);
         frame[4] = static_cast<uint8_t>(FrameType::kPing);
         auto took = DripUntilClosed(link, frame);
         ASSERT_TRUE(took) << "the whole frame was dripped in";
-        EXPECT_LT(*took, kShortKeepAlive * 2);
+        EXPECT_LT(*took, kKeepAlive * 2);
         EXPECT_TRUE(host.NextWhere([&](const Received& r) {
             return r.from == 0 && r.type == DPSYS_DESTROYPLAYERORGROUP && r.player == player;
         }));
@@ -108,7 +113,9 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
 }
 
 TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
-    Peer host(Guarded(1, 3s));
+    // Only the caps close links until the join time has passed.
+    constexpr auto kJoinTime = 10s;
+    Peer host(Guarded(1, kJoinTime, kJoinTime * 3));
     host.HostWithPlayer("h");
     const uint16_t port = host.options().port;
     auto open = [&](int n) { return std::make_unique<RawClient>(TestAddress(n), TestAddress(1), port); };
@@ -130,7 +137,7 @@ TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
     EXPECT_FALSE(fourth->ClosedByHost(100ms));
     EXPECT_FALSE(flood[18]->ClosedByHost(50ms));
     // Once the links that never joined are gone, joining works again.
-    EXPECT_TRUE(second->ClosedByHost(20s));
+    EXPECT_TRUE(second->ClosedByHost(kJoinTime * 3));
     ExpectARealJoin(host, 6);
 }
 

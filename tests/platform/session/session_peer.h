@@ -27,6 +27,8 @@ constexpr uint32_t kSessionFlags = DPSESSION_MIGRATEHOST | DPSESSION_KEEPALIVE;
 // thread stands still for three quarters of it thinks itself frozen, and a loaded
 // two-core machine may hold a thread back for a good part of a second.
 constexpr auto kShortKeepAlive = 2000ms;
+// How long a message on its way may take: only a hang takes longer.
+constexpr auto kMessageWait = 20s;
 
 // An auto-reset signal. Once held, the next Set stops the thread that sets it
 // (the service's I/O thread, with the service's lock) until Release: as if the
@@ -47,7 +49,7 @@ public:
     // may come just after it was taken, and must not be the one that stops.
     void HoldAfter(int sets) {
         std::unique_lock lock(m_);
-        cv_.wait_for(lock, std::chrono::seconds(5), [&] { return sets_ >= sets; });
+        cv_.wait_for(lock, kMessageWait, [&] { return sets_ >= sets; });
         hold_ = true;
     }
     // True once a Set has stopped its thread, within `timeout`.
@@ -132,11 +134,11 @@ public:
     HRESULT Send(DPID to, const std::string& text);
     HRESULT Send(DPID to, const std::vector<uint8_t>& bytes);
     // The next message, waiting up to `timeout`.
-    std::optional<Received> Next(std::chrono::milliseconds timeout = 5s);
+    std::optional<Received> Next(std::chrono::milliseconds timeout = kMessageWait);
     // Reads until a message matches; the ones before it are dropped.
     std::optional<Received> NextWhere(const std::function<bool(const Received&)>& match,
-                                      std::chrono::milliseconds timeout = 5s);
-    std::optional<Received> NextSystem(uint32_t type, std::chrono::milliseconds timeout = 5s) {
+                                      std::chrono::milliseconds timeout = kMessageWait);
+    std::optional<Received> NextSystem(uint32_t type, std::chrono::milliseconds timeout = kMessageWait) {
         return NextWhere([type](const Received& r) { return r.from == 0 && r.type == type; }, timeout);
     }
     // No message waits (none is taken).

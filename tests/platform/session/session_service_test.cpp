@@ -338,7 +338,7 @@ TEST(SessionService, LinksThatDieTogetherAreDroppedAndTheOthersGoOn) {
     ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == gone.back(); }));
     host.HoldIo();
     ASSERT_EQ(stays.Send(host.id(), "stop"), DP_OK);
-    ASSERT_TRUE(host.signal().WaitUntilStopped(5s));
+    ASSERT_TRUE(host.signal().WaitUntilStopped(kMessageWait));
     for (auto& link : dying) link->Reset();
     host.signal().Release();
 
@@ -377,7 +377,7 @@ TEST(SessionService, AHostLeavingWhileAGuestsLinkDiesEndsItsLeave) {
     auto ack = WireWriter(FrameType::kLeaveAck).Finish();
     frames.insert(frames.end(), ack.begin(), ack.end());
     guest.SendBytes(frames);
-    ASSERT_TRUE(host.signal().WaitUntilStopped(5s));
+    ASSERT_TRUE(host.signal().WaitUntilStopped(kMessageWait));
     guest.Reset();
     host.signal().Release();
     leaving.join();
@@ -540,7 +540,7 @@ TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost
         }
         stopped.HoldIo();
         ASSERT_EQ(sender.Send(stopped.id(), "stop"), DP_OK);
-        ASSERT_TRUE(stopped.signal().WaitUntilStopped(5s));
+        ASSERT_TRUE(stopped.signal().WaitUntilStopped(kMessageWait));
         std::vector<Peer*> others;
         for (Peer* p : peers)
             if (p != &stopped) others.push_back(p);
@@ -590,7 +590,7 @@ TEST(SessionService, AStoppedPeerReportsTheLossFirstWhicheverThreadRunsFirst) {
         ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == stopped.id(); }));
         while (!stopped.Empty()) ASSERT_TRUE(stopped.Next());
         ASSERT_EQ(host.Send(stopped.id(), "before"), DP_OK);
-        while (stopped.Empty()) ASSERT_TRUE(stopped.signal().Wait(5s));
+        while (stopped.Empty()) ASSERT_TRUE(stopped.signal().Wait(kMessageWait));
         stopped.signal().Wait(0ms);  // forgets the Set of "before"
 
         ahead = kShortKeepAlive.count();
@@ -602,10 +602,10 @@ TEST(SessionService, AStoppedPeerReportsTheLossFirstWhicheverThreadRunsFirst) {
                 break;
             case First::kRead:
                 ASSERT_EQ(host.Send(stopped.id(), "later"), DP_OK);
-                ASSERT_TRUE(stopped.signal().Wait(5s));  // the I/O thread queued the loss
+                ASSERT_TRUE(stopped.signal().Wait(kMessageWait));  // the I/O thread queued the loss
                 break;
             case First::kTick:
-                ASSERT_TRUE(stopped.signal().Wait(5s));
+                ASSERT_TRUE(stopped.signal().Wait(kMessageWait));
                 break;
         }
         auto first = stopped.Next();
