@@ -82,8 +82,10 @@ struct Link {
     std::unique_ptr<uint8_t[]> in;  // received bytes not yet taken as frames
     size_t inSize = 0, inUsed = 0;
     std::deque<Frame> out;
-    size_t outAt = 0;   // bytes of out.front() already sent
-    size_t queued = 0;  // bytes of out not yet sent
+    size_t outAt = 0;               // bytes of out.front() already sent
+    size_t queued = 0;              // bytes of out not yet sent
+    Clock::time_point overSince{};  // when queued went over the bound, while it is
+    bool unread = false;            // its reading waits until no queue is over the bound
     bool writeArmed = false;
     bool open = true;
     bool finishing = false;  // close once everything is sent and the far side has ended
@@ -151,6 +153,10 @@ private:
     void OnRead(const LinkPtr& link, const asio::error_code& ec, size_t n);
     void Write(const LinkPtr& link, const Frame& frame);
     void Queue(const LinkPtr& link, Frame frame);
+    void Drained(const LinkPtr& link, size_t bytes);
+    bool Stuck(const Link& link, Clock::time_point now) const;
+    void DropStuck(const LinkPtr& link);
+    void ReadOn();
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
     void ArmWrite(const LinkPtr& link);
@@ -238,6 +244,8 @@ private:
     HRESULT pendingResult_ = DP_OK;
     // Links.
     std::set<LinkPtr> links_;
+    size_t overBound_ = 0;                   // links whose queue is over the bound
+    std::vector<LinkPtr> unread_;            // host: node links whose reading waits for the queues to drain
     LinkPtr hostLink_;                       // client
     std::map<uint32_t, LinkPtr> peerLinks_;  // host: node -> link
     std::map<uint32_t, Backlog> backlog_;    // new host: frames for nodes yet to rejoin

@@ -56,11 +56,14 @@ void NetSession::Tick() {
     auto ping = Share(WireWriter(FrameType::kPing).Finish());
     for (const LinkPtr& link : std::vector<LinkPtr>(links_.begin(), links_.end())) {
         if (!link->open) continue;
-        bool silent = now - link->lastRecv > opt_.keepAliveTimeout;
+        bool silent = now - link->lastRecv > opt_.keepAliveTimeout && !link->unread;
         if (link->finishing && now > link->lingerUntil)
             CloseLink(link);
-        else if (Overdue(*link, now) || (silent && (keepAlive || link->role == Link::Role::kNew)))
+        else if ((!link->unread && Overdue(*link, now)) ||
+                 (silent && (keepAlive || link->role == Link::Role::kNew)))
             LinkDown(link);
+        else if (Stuck(*link, now))
+            DropStuck(link);
         else if (!link->finishing && now - link->lastSend >= TickInterval())
             Write(link, ping);
     }
@@ -250,6 +253,11 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->inUsed -= at;
     if (link->inUsed && at) std::memmove(link->in.get(), in + at, link->inUsed);
     if (link->inUsed && (at || !hadPartial)) link->frameStarted = link->lastRecv;
+    if (overBound_ && phase_ == Phase::kHost && link->role == Link::Role::kPeer) {
+        link->unread = true;
+        unread_.push_back(link);
+        return;
+    }
     StartRead(link);
 }
 
@@ -293,16 +301,57 @@ void NetSession::Write(const LinkPtr& link, const Frame& frame) {
     if (link->open && link->out.size() == 1) Flush(link);
 }
 
-// Adds a frame to the link's queue; a far side that lets the queue grow past
-// its bound reads nothing, and its link is dropped as a silent one is.
+// Adds a frame to the link's queue. Past twice the bound its far side reads
+// far too little, and the link is dropped as a silent one is.
 void NetSession::Queue(const LinkPtr& link, Frame frame) {
+    const bool over = link->queued > opt_.maxQueuedBytes;
     link->queued += frame->size();
     link->out.push_back(std::move(frame));
-    if (link->queued <= opt_.maxQueuedBytes) return;
-    std::fprintf(stderr,
-                 "kordalt: the session link to %s takes nothing of %zu bytes queued for it; it is dropped\n",
+    if (!over && link->queued > opt_.maxQueuedBytes) {
+        ++overBound_;
+        link->overSince = Clock::now();
+    }
+    if (link->queued <= opt_.maxQueuedBytes * 2) return;
+    std::fprintf(stderr, "kordalt: the session link to %s lets %zu bytes wait for it; it is dropped\n",
                  link->peerIp.c_str(), link->queued);
     WriteFailed(link);
+}
+
+// `bytes` of the link's queue went out, or the link closed with them.
+void NetSession::Drained(const LinkPtr& link, size_t bytes) {
+    const bool over = link->queued > opt_.maxQueuedBytes;
+    link->queued -= bytes;
+    if (over && link->queued <= opt_.maxQueuedBytes && --overBound_ == 0 && !unread_.empty())
+        OnIo([this] {
+            std::lock_guard lock(m_);
+            ReadOn();
+        });
+}
+
+// Over the bound for half the keep-alive time: the far side reads next to nothing.
+bool NetSession::Stuck(const Link& link, Clock::time_point now) const {
+    return link.queued > opt_.maxQueuedBytes && now - link.overSince > opt_.keepAliveTimeout / 2;
+}
+
+void NetSession::DropStuck(const LinkPtr& link) {
+    std::fprintf(stderr,
+                 "kordalt: the session link to %s has read too little of %zu bytes queued for it; it is "
+                 "dropped\n",
+                 link->peerIp.c_str(), link->queued);
+    LinkDown(link);
+}
+
+// The queues drained: the links left unread are read again, the time they
+// were not read counting neither as silence nor against a frame in hand.
+void NetSession::ReadOn() {
+    if (overBound_ || shuttingDown_) return;
+    const auto now = Clock::now();
+    for (const LinkPtr& link : std::exchange(unread_, {})) {
+        link->unread = false;
+        link->lastRecv = now;
+        if (link->inUsed) link->frameStarted = now;
+        if (link->open) StartRead(link);
+    }
 }
 
 // Sends what the socket takes now; the rest when it becomes writable.
@@ -322,7 +371,7 @@ void NetSession::Flush(const LinkPtr& link) {
         }
         link->lastSend = Clock::now();
         link->outAt += static_cast<size_t>(n);
-        link->queued -= static_cast<size_t>(n);
+        Drained(link, static_cast<size_t>(n));
         if (link->outAt == bytes.size()) {
             link->out.pop_front();
             link->outAt = 0;
@@ -357,6 +406,7 @@ void NetSession::CloseLink(const LinkPtr& link) {
     if (!link->open) return;
     link->open = false;
     links_.erase(link);
+    Drained(link, link->queued);
     OnIo([link] {
         asio::error_code ec;
         link->sock.close(ec);
@@ -505,6 +555,7 @@ void NetSession::Reset() {
     queue_.End();
     acceptWaiting_.clear();
     acceptBackoff_ = {};
+    unread_.clear();
     phase_ = Phase::kIdle;
     session_ = {};
     self_ = host_ = 0;

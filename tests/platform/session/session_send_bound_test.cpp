@@ -2,7 +2,10 @@
 // bound the peer is dropped as a silent one is, and the others go on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "raw_client.h"
 #include "session_peer.h"
@@ -14,11 +17,11 @@ constexpr size_t kBound = 256 * 1024;
 constexpr size_t kMessage = 64 * 1024;
 // Far past the bound and the sockets' buffers: only a hang ends here.
 constexpr uint32_t kMostMessages = 2000;
-// Longer than any test here runs: nobody is dropped for silence.
-constexpr auto kLongKeepAlive = 120s;
+// A queue over the bound is given half of it to drain.
+constexpr auto kKeepAlive = 4s;
 
 ServiceOptions Bounded(int n) {
-    auto o = TestOptions(n, kLongKeepAlive);
+    auto o = TestOptions(n, kKeepAlive);
     o.maxQueuedBytes = kBound;
     return o;
 }
@@ -45,66 +48,106 @@ size_t Lines(const std::string& text, const std::string& part) {
     return n;
 }
 
-// One guest floods messages to all while another takes nothing: a raw client
-// that never reads its socket, or a peer whose I/O thread is stopped. A third
-// guest's application takes nothing during the flood, but its service reads:
-// it stays and gets every message in order. Each message is sent once the
-// host has taken the one before, so the flood goes at the host's pace.
-TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndTheOthersGoOn) {
-    enum class Mute { kRawClient, kStoppedPeer };
-    for (Mute mute : {Mute::kRawClient, Mute::kStoppedPeer}) {
-        SCOPED_TRACE(mute == Mute::kRawClient ? "raw client" : "stopped peer");
-        Peer host(Bounded(1)), flooder(Bounded(2)), busy(Bounded(3));
-        host.HostWithPlayer("h");
-        flooder.JoinWithPlayer(TestAddress(1), "f");
-        busy.JoinWithPlayer(TestAddress(1), "b");
-        std::unique_ptr<RawClient> raw;
-        std::unique_ptr<Peer> stopped;
-        DPID muted = 0;
-        if (mute == Mute::kRawClient) {
-            raw = std::make_unique<RawClient>(TestAddress(4), TestAddress(1), host.options().port, 4096);
-            muted = raw->JoinWithPlayer("m");
-        } else {
-            stopped = std::make_unique<Peer>(Bounded(4));
-            stopped->JoinWithPlayer(TestAddress(1), "m");
-            muted = stopped->id();
-            stopped->HoldIo();  // its first message stops it
-        }
-        ASSERT_NE(muted, 0u);
-        ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == muted; }));
-
-        testing::internal::CaptureStderr();
-        uint32_t sent = 0;
-        bool dropped = false;
-        while (!dropped && sent < kMostMessages) {
-            ASSERT_EQ(flooder.Send(DPID_ALLPLAYERS, Numbered(sent)), DP_OK);
-            auto m =
-                host.NextWhere([&](const Received& r) { return SeqOf(r) == sent || IsDestroyOf(r, muted); });
-            ASSERT_TRUE(m) << "after " << sent;
-            dropped = IsDestroyOf(*m, muted);
-            if (!dropped) ++sent;
-        }
-        std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(dropped) << "not dropped after " << sent << " messages of " << kMessage << " bytes";
-        EXPECT_EQ(Lines(said, "it is dropped"), 1u) << said;
-        if (stopped) stopped->signal().Release();
-        if (raw) {
-            EXPECT_TRUE(raw->ClosedByHost(10s));
-        }
-
-        for (uint32_t seq = 0; seq < sent; ++seq) {
-            auto m = busy.NextWhere([](const Received& r) { return r.from != 0; });
-            ASSERT_TRUE(m);
-            ASSERT_EQ(SeqOf(*m), seq);
-        }
-        ASSERT_EQ(host.Send(DPID_ALLPLAYERS, "on"), DP_OK);
-        for (Peer* p : {&flooder, &busy}) {
-            EXPECT_TRUE(p->NextWhere([&](const Received& r) { return IsDestroyOf(r, muted); }));
-            EXPECT_TRUE(
-                p->NextWhere([&](const Received& r) { return r.from == host.id() && r.Text() == "on"; }));
-        }
-        EXPECT_EQ(host.Players().size(), 3u);
+// A raw guest that pings every 100 ms and reads nothing, or reads its frames
+// slowly (a millisecond for each data frame), noting the data's numbers.
+class RawGuest {
+public:
+    RawGuest(const std::string& ip, const std::string& host, uint16_t port, bool reads)
+        : link_(ip, host, port, 4096), player_(link_.JoinWithPlayer(reads ? "slow" : "mute")) {
+        thread_ = std::thread([this, reads] {
+            const auto ping = WireWriter(FrameType::kPing).Finish();
+            auto pinged = std::chrono::steady_clock::now();
+            while (!stop_) {
+                if (!reads) {
+                    std::this_thread::sleep_for(100ms);
+                } else if (auto body = link_.ReadFrame(100ms); body && body->size() == 9 + kMessage) {
+                    uint32_t seq;
+                    std::memcpy(&seq, body->data() + 9, 4);
+                    seqs_.push_back(seq);
+                    std::this_thread::sleep_for(1ms);
+                }
+                if (std::chrono::steady_clock::now() - pinged >= 100ms) {
+                    link_.SendBytes(ping);
+                    pinged = std::chrono::steady_clock::now();
+                }
+            }
+        });
     }
+    ~RawGuest() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    DPID player() const { return player_; }
+    // After Stop.
+    const std::vector<uint32_t>& seqs() const { return seqs_; }
+
+private:
+    RawClient link_;
+    DPID player_;
+    std::atomic<bool> stop_{false};
+    std::vector<uint32_t> seqs_;
+    std::thread thread_;
+};
+
+// One guest floods messages to all; one pings but reads nothing; one reads
+// slower than the flood comes; the application of a fourth takes nothing, but
+// its service reads. Each message is sent once the host's own player has it.
+// The host stops reading while a queue is over the bound: the slow reader
+// catches up and stays, with every message in order, and so does the busy
+// one; the one that reads nothing is dropped, with one line on stderr, and
+// the flood goes on.
+TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndASlowOneIsWaitedFor) {
+    Peer host(Bounded(1)), flooder(Bounded(2)), busy(Bounded(3));
+    host.HostWithPlayer("h");
+    flooder.JoinWithPlayer(TestAddress(1), "f");
+    busy.JoinWithPlayer(TestAddress(1), "b");
+    RawGuest mute(TestAddress(4), TestAddress(1), host.options().port, false);
+    RawGuest slow(TestAddress(5), TestAddress(1), host.options().port, true);
+    ASSERT_NE(mute.player(), 0u);
+    ASSERT_NE(slow.player(), 0u);
+    ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == slow.player(); }));
+
+    testing::internal::CaptureStderr();
+    uint32_t sent = 0;
+    bool dropped = false;
+    while (!dropped && sent < kMostMessages) {
+        ASSERT_EQ(flooder.Send(DPID_ALLPLAYERS, Numbered(sent)), DP_OK);
+        auto m = host.NextWhere(
+            [&](const Received& r) { return SeqOf(r) == sent || r.type == DPSYS_DESTROYPLAYERORGROUP; });
+        ASSERT_TRUE(m) << "after " << sent;
+        if (m->from == 0) {
+            ASSERT_EQ(m->player, mute.player()) << "dropped after " << sent;
+            dropped = true;
+        }
+        ++sent;  // the message comes whenever the drop did
+    }
+    ASSERT_TRUE(dropped) << "not dropped after " << sent << " messages of " << kMessage << " bytes";
+    for (uint32_t more = sent + 8; sent < more; ++sent) {
+        ASSERT_EQ(flooder.Send(DPID_ALLPLAYERS, Numbered(sent)), DP_OK);
+        ASSERT_TRUE(host.NextWhere([&](const Received& r) { return SeqOf(r) == sent; }));
+    }
+    ASSERT_EQ(host.Send(DPID_ALLPLAYERS, "on"), DP_OK);
+    for (uint32_t seq = 0; seq < sent; ++seq) {
+        auto m = busy.NextWhere([](const Received& r) { return r.from != 0; });
+        ASSERT_TRUE(m);
+        ASSERT_EQ(SeqOf(*m), seq);
+    }
+    EXPECT_TRUE(busy.NextWhere([&](const Received& r) { return r.from == host.id() && r.Text() == "on"; }));
+    EXPECT_TRUE(flooder.NextWhere([&](const Received& r) { return IsDestroyOf(r, mute.player()); }));
+    EXPECT_TRUE(
+        flooder.NextWhere([&](const Received& r) { return r.from == host.id() && r.Text() == "on"; }));
+    EXPECT_EQ(host.Players().size(), 4u);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said, "it is dropped"), 1u) << said;
+
+    slow.Stop();
+    std::vector<uint32_t> all(sent);
+    for (uint32_t i = 0; i < sent; ++i) all[i] = i;
+    std::vector<uint32_t> got(slow.seqs().begin(),
+                              slow.seqs().begin() + std::min<size_t>(sent, slow.seqs().size()));
+    EXPECT_EQ(got.size(), all.size()) << "the slow reader was not waited for";
+    EXPECT_EQ(got, all);
 }
 
 // After the host's crash its heir keeps what a guest that has not rejoined
