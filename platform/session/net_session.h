@@ -157,6 +157,7 @@ private:
     bool Stuck(const Link& link, Clock::time_point now) const;
     void DropStuck(const LinkPtr& link);
     void ReadOn();
+    bool Congested() const { return overBound_ || queue_.Bytes() > opt_.maxQueuedBytes; }
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
     void ArmWrite(const LinkPtr& link);
@@ -246,6 +247,7 @@ private:
     std::set<LinkPtr> links_;
     size_t overBound_ = 0;                   // links whose queue is over the bound
     std::vector<LinkPtr> unread_;            // host: node links whose reading waits for the queues to drain
+    std::atomic<bool> readsWait_{false};     // unread_ waits for the own player's queue to drain
     LinkPtr hostLink_;                       // client
     std::map<uint32_t, LinkPtr> peerLinks_;  // host: node -> link
     std::map<uint32_t, Backlog> backlog_;    // new host: frames for nodes yet to rejoin

@@ -253,9 +253,10 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->inUsed -= at;
     if (link->inUsed && at) std::memmove(link->in.get(), in + at, link->inUsed);
     if (link->inUsed && (at || !hadPartial)) link->frameStarted = link->lastRecv;
-    if (overBound_ && phase_ == Phase::kHost && link->role == Link::Role::kPeer) {
+    if (phase_ == Phase::kHost && link->role == Link::Role::kPeer && Congested()) {
         link->unread = true;
         unread_.push_back(link);
+        readsWait_ = true;
         return;
     }
     StartRead(link);
@@ -344,7 +345,9 @@ void NetSession::DropStuck(const LinkPtr& link) {
 // The queues drained: the links left unread are read again, the time they
 // were not read counting neither as silence nor against a frame in hand.
 void NetSession::ReadOn() {
-    if (overBound_ || shuttingDown_) return;
+    readsWait_ = !unread_.empty();
+    if (Congested() || shuttingDown_) return;
+    readsWait_ = false;
     const auto now = Clock::now();
     for (const LinkPtr& link : std::exchange(unread_, {})) {
         link->unread = false;
@@ -556,6 +559,7 @@ void NetSession::Reset() {
     acceptWaiting_.clear();
     acceptBackoff_ = {};
     unread_.clear();
+    readsWait_ = false;
     phase_ = Phase::kIdle;
     session_ = {};
     self_ = host_ = 0;

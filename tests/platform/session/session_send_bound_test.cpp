@@ -150,6 +150,29 @@ TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndASlowOneIsWaitedFor) {
     EXPECT_EQ(got, all);
 }
 
+// The host's own application takes nothing while a guest sends it far more
+// than the bound: the host stops reading its nodes, so what the guest sends
+// next reaches nobody until the application has taken what waits.
+TEST(SessionSendBound, TheHostReadsNoNodeWhileItsOwnPlayerHasTooMuchWaiting) {
+    Peer host(Bounded(1)), sender(2), other(Bounded(3));
+    host.HostWithPlayer("h");
+    sender.JoinWithPlayer(TestAddress(1), "s");
+    other.JoinWithPlayer(TestAddress(1), "o");
+    ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == other.id(); }));
+    constexpr uint32_t kMany = 4 * kBound / kMessage;
+    for (uint32_t seq = 0; seq < kMany; ++seq) ASSERT_EQ(sender.Send(host.id(), Numbered(seq)), DP_OK);
+    ASSERT_EQ(sender.Send(other.id(), "after"), DP_OK);
+    // Nothing may come while the host's player has not read: any wait shows it.
+    EXPECT_FALSE(other.NextWhere([](const Received& r) { return r.from != 0; }, 500ms));
+    for (uint32_t seq = 0; seq < kMany; ++seq) {
+        auto m = host.NextWhere([](const Received& r) { return r.from != 0; });
+        ASSERT_TRUE(m);
+        ASSERT_EQ(SeqOf(*m), seq);
+    }
+    EXPECT_TRUE(
+        other.NextWhere([&](const Received& r) { return r.from == sender.id() && r.Text() == "after"; }));
+}
+
 // After the host's crash its heir keeps what a guest that has not rejoined
 // yet misses; a guest that never does is dropped once that outgrows the bound,
 // long before the wait for rejoins ends, and the heir hosts on.
