@@ -30,9 +30,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A link that has not joined is closed after `connectTimeout`, and one silent
-// for `keepAlive`.
+// for `keepAlive`. A service whose I/O thread stood still for most of the
+// keep-alive time takes itself for stopped: a loaded machine must not hold a
+// thread back that long.
 ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms,
-                       std::chrono::milliseconds keepAlive = kShortKeepAlive) {
+                       std::chrono::milliseconds keepAlive = 10s) {
     auto o = TestOptions(n, keepAlive);
     o.connectTimeout = connectTimeout;
     o.maxUnjoinedPerAddress = 3;
@@ -59,7 +61,7 @@ std::optional<Clock::duration> DripUntilClosed(RawClient& link, const std::vecto
 
 // A guest from address `n` joins the host at address 1 and its message arrives.
 void ExpectARealJoin(Peer& host, int n) {
-    Peer guest(Guarded(n));
+    Peer guest(Guarded(n, kMessageWait));  // its join waits for the host's answer
     guest.JoinWithPlayer(TestAddress(1), "guest" + std::to_string(n));
     ASSERT_EQ(guest.Send(host.id(), "joined"), DP_OK);
     EXPECT_TRUE(
