@@ -286,7 +286,14 @@ HRESULT NetSession::Receive(DPID* from, DPID* to, uint32_t flags, void* data, ui
         std::lock_guard lock(m_);
         LostToFreeze();
     }
-    return queue_.Receive(from, to, flags, data, size);
+    HRESULT hr = queue_.Receive(from, to, flags, data, size);
+    // The host reads its nodes again once its own player has taken enough.
+    if (readsWait_ && queue_.Bytes() <= opt_.maxQueuedBytes && readsWait_.exchange(false))
+        OnIo([this] {
+            std::lock_guard lock(m_);
+            ReadOn();
+        });
+    return hr;
 }
 
 void NetSession::Abort() {

@@ -82,7 +82,10 @@ struct Link {
     std::unique_ptr<uint8_t[]> in;  // received bytes not yet taken as frames
     size_t inSize = 0, inUsed = 0;
     std::deque<Frame> out;
-    size_t outAt = 0;  // bytes of out.front() already sent
+    size_t outAt = 0;               // bytes of out.front() already sent
+    size_t queued = 0;              // bytes of out not yet sent
+    Clock::time_point overSince{};  // when queued went over the bound, while it is
+    bool unread = false;            // its reading waits until no queue is over the bound
     bool writeArmed = false;
     bool open = true;
     bool finishing = false;  // close once everything is sent and the far side has ended
@@ -126,6 +129,10 @@ public:
 private:
     enum class Phase { kIdle, kJoining, kClient, kMigrating, kHost, kClosing, kLost };
     using Lock = std::unique_lock<std::mutex>;
+    struct Backlog {
+        std::deque<Frame> frames;
+        size_t bytes = 0;  // over the queue's bound: the node is being dropped
+    };
 
     // I/O thread plumbing; the functions below run with m_ held unless noted.
     template <class F>
@@ -145,6 +152,12 @@ private:
     void StartRead(const LinkPtr& link);
     void OnRead(const LinkPtr& link, const asio::error_code& ec, size_t n);
     void Write(const LinkPtr& link, const Frame& frame);
+    void Queue(const LinkPtr& link, Frame frame);
+    void Drained(const LinkPtr& link, size_t bytes);
+    bool Stuck(const Link& link, Clock::time_point now) const;
+    void DropStuck(const LinkPtr& link);
+    void ReadOn();
+    bool Congested() const { return overBound_ || queue_.Bytes() > opt_.maxQueuedBytes; }
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
     void ArmWrite(const LinkPtr& link);
@@ -154,6 +167,8 @@ private:
     void WriteFailed(const LinkPtr& link);
     void LinkLost(const LinkPtr& link);
     bool OpenPortListener();
+    void ListenAsHost(Clock::time_point until);
+    void StopListening();
     void OpenEnumSocket();
     void ReceiveEnum(const std::shared_ptr<EnumPort>& port);
     void Reset();
@@ -171,6 +186,8 @@ private:
     uint32_t NewId();
     void ToNode(uint32_t node, const Frame& frame);
     void ToAllNodes(const Frame& frame, uint32_t except = 0);
+    void Hold(uint32_t node, Backlog& held, const Frame& frame);
+    bool Awaited(uint32_t node) const;
     void Route(DPID from, DPID to, const uint8_t* data, size_t size, uint32_t origin);
     void DeliverHere(DPID from, const uint8_t* data, size_t size);
     void AddPlayer(DPID id, uint32_t node, const std::string& name);
@@ -228,9 +245,12 @@ private:
     HRESULT pendingResult_ = DP_OK;
     // Links.
     std::set<LinkPtr> links_;
-    LinkPtr hostLink_;                               // client
-    std::map<uint32_t, LinkPtr> peerLinks_;          // host: node -> link
-    std::map<uint32_t, std::deque<Frame>> backlog_;  // new host: frames for nodes yet to rejoin
+    size_t overBound_ = 0;                   // links whose queue is over the bound
+    std::vector<LinkPtr> unread_;            // host: node links whose reading waits for the queues to drain
+    std::atomic<bool> readsWait_{false};     // unread_ waits for the own player's queue to drain
+    LinkPtr hostLink_;                       // client
+    std::map<uint32_t, LinkPtr> peerLinks_;  // host: node -> link
+    std::map<uint32_t, Backlog> backlog_;    // new host: frames for nodes yet to rejoin
     Clock::time_point rejoinUntil_{};
     std::vector<LinkPtr> heldRejoins_;  // rejoins that came before this node became host
     std::deque<Frame> pendingOut_;      // client: requests held while the host changes

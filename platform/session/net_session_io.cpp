@@ -2,6 +2,7 @@
 #include <sys/uio.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/session/net_session.h"
 
@@ -55,11 +56,14 @@ void NetSession::Tick() {
     auto ping = Share(WireWriter(FrameType::kPing).Finish());
     for (const LinkPtr& link : std::vector<LinkPtr>(links_.begin(), links_.end())) {
         if (!link->open) continue;
-        bool silent = now - link->lastRecv > opt_.keepAliveTimeout;
+        bool silent = now - link->lastRecv > opt_.keepAliveTimeout && !link->unread;
         if (link->finishing && now > link->lingerUntil)
             CloseLink(link);
-        else if (Overdue(*link, now) || (silent && (keepAlive || link->role == Link::Role::kNew)))
+        else if ((!link->unread && Overdue(*link, now)) ||
+                 (silent && (keepAlive || link->role == Link::Role::kNew)))
             LinkDown(link);
+        else if (Stuck(*link, now))
+            DropStuck(link);
         else if (!link->finishing && now - link->lastSend >= TickInterval())
             Write(link, ping);
     }
@@ -249,6 +253,12 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->inUsed -= at;
     if (link->inUsed && at) std::memmove(link->in.get(), in + at, link->inUsed);
     if (link->inUsed && (at || !hadPartial)) link->frameStarted = link->lastRecv;
+    if (phase_ == Phase::kHost && link->role == Link::Role::kPeer && Congested()) {
+        link->unread = true;
+        unread_.push_back(link);
+        readsWait_ = true;
+        return;
+    }
     StartRead(link);
 }
 
@@ -281,15 +291,70 @@ void NetSession::WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_
         rest.insert(rest.end(), head.begin() + static_cast<std::ptrdiff_t>(sent), head.end());
     size_t from_data = sent < head.size() ? 0 : sent - head.size();
     rest.insert(rest.end(), data + from_data, data + size);
-    link->out.push_back(Share(std::move(rest)));
     link->outAt = 0;
-    ArmWrite(link);
+    Queue(link, Share(std::move(rest)));
+    if (link->open) ArmWrite(link);
 }
 
 void NetSession::Write(const LinkPtr& link, const Frame& frame) {
     if (!link->open) return;
-    link->out.push_back(frame);
-    if (link->out.size() == 1) Flush(link);
+    Queue(link, frame);
+    if (link->open && link->out.size() == 1) Flush(link);
+}
+
+// Adds a frame to the link's queue. Past twice the bound its far side reads
+// far too little, and the link is dropped as a silent one is.
+void NetSession::Queue(const LinkPtr& link, Frame frame) {
+    const bool over = link->queued > opt_.maxQueuedBytes;
+    link->queued += frame->size();
+    link->out.push_back(std::move(frame));
+    if (!over && link->queued > opt_.maxQueuedBytes) {
+        ++overBound_;
+        link->overSince = Clock::now();
+    }
+    if (link->queued <= opt_.maxQueuedBytes * 2) return;
+    std::fprintf(stderr, "kordalt: the session link to %s lets %zu bytes wait for it; it is dropped\n",
+                 link->peerIp.c_str(), link->queued);
+    WriteFailed(link);
+}
+
+// `bytes` of the link's queue went out, or the link closed with them.
+void NetSession::Drained(const LinkPtr& link, size_t bytes) {
+    const bool over = link->queued > opt_.maxQueuedBytes;
+    link->queued -= bytes;
+    if (over && link->queued <= opt_.maxQueuedBytes && --overBound_ == 0 && !unread_.empty())
+        OnIo([this] {
+            std::lock_guard lock(m_);
+            ReadOn();
+        });
+}
+
+// Over the bound for half the keep-alive time: the far side reads next to nothing.
+bool NetSession::Stuck(const Link& link, Clock::time_point now) const {
+    return link.queued > opt_.maxQueuedBytes && now - link.overSince > opt_.keepAliveTimeout / 2;
+}
+
+void NetSession::DropStuck(const LinkPtr& link) {
+    std::fprintf(stderr,
+                 "kordalt: the session link to %s has read too little of %zu bytes queued for it; it is "
+                 "dropped\n",
+                 link->peerIp.c_str(), link->queued);
+    LinkDown(link);
+}
+
+// The queues drained: the links left unread are read again, the time they
+// were not read counting neither as silence nor against a frame in hand.
+void NetSession::ReadOn() {
+    readsWait_ = !unread_.empty();
+    if (Congested() || shuttingDown_) return;
+    readsWait_ = false;
+    const auto now = Clock::now();
+    for (const LinkPtr& link : std::exchange(unread_, {})) {
+        link->unread = false;
+        link->lastRecv = now;
+        if (link->inUsed) link->frameStarted = now;
+        if (link->open) StartRead(link);
+    }
 }
 
 // Sends what the socket takes now; the rest when it becomes writable.
@@ -309,6 +374,7 @@ void NetSession::Flush(const LinkPtr& link) {
         }
         link->lastSend = Clock::now();
         link->outAt += static_cast<size_t>(n);
+        Drained(link, static_cast<size_t>(n));
         if (link->outAt == bytes.size()) {
             link->out.pop_front();
             link->outAt = 0;
@@ -343,6 +409,7 @@ void NetSession::CloseLink(const LinkPtr& link) {
     if (!link->open) return;
     link->open = false;
     links_.erase(link);
+    Drained(link, link->queued);
     OnIo([link] {
         asio::error_code ec;
         link->sock.close(ec);
@@ -453,17 +520,46 @@ void NetSession::ReceiveEnum(const std::shared_ptr<EnumPort>& port) {
         });
 }
 
-void NetSession::Reset() {
-    for (const LinkPtr& l : std::vector<LinkPtr>(links_.begin(), links_.end())) CloseLink(l);
-    for (const LinkPtr& l : heldRejoins_) CloseLink(l);
+// A node that became host listens on the session's port. The host that left
+// from the same address may hold it a moment yet: it tries again until `until`.
+void NetSession::ListenAsHost(Clock::time_point until) {
+    if (shuttingDown_ || phase_ != Phase::kHost || portListener_) return;
+    if (OpenPortListener()) {
+        OpenEnumSocket();
+        return;
+    }
+    if (Clock::now() > until) {
+        std::fprintf(stderr,
+                     "kordalt: the new session host cannot listen on port %u at %s; nobody can find or join "
+                     "the session\n",
+                     where_.port ? where_.port : opt_.port,
+                     opt_.bindAddress.empty() ? "any address" : opt_.bindAddress.c_str());
+        return;
+    }
+    auto retry = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(20));
+    retry->async_wait([this, retry, until](const asio::error_code& ec) {
+        std::lock_guard lock(m_);
+        if (!ec) ListenAsHost(until);
+    });
+}
+
+void NetSession::StopListening() {
     asio::error_code ec;
     for (auto* a : {&nodeListener_, &portListener_})
         if (*a) (*a)->close(ec), a->reset();
     for (auto* s : {&enumSocket_, &enumBroadcast_})
         if (*s) (*s)->socket.close(ec), s->reset();
+}
+
+void NetSession::Reset() {
+    for (const LinkPtr& l : std::vector<LinkPtr>(links_.begin(), links_.end())) CloseLink(l);
+    for (const LinkPtr& l : heldRejoins_) CloseLink(l);
+    StopListening();
     queue_.End();
     acceptWaiting_.clear();
     acceptBackoff_ = {};
+    unread_.clear();
+    readsWait_ = false;
     phase_ = Phase::kIdle;
     session_ = {};
     self_ = host_ = 0;

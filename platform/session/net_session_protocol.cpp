@@ -63,7 +63,7 @@ bool NetSession::HandleNew(const LinkPtr& link, FrameType type, WireReader& r) {
     if (type == FrameType::kRejoin) {
         uint32_t node = r.U32(), seen = r.U32();
         if (!r.Done()) return false;
-        if (phase_ == Phase::kHost && backlog_.count(node)) {
+        if (Awaited(node)) {
             AttachRejoin(link, node, seen);
             return true;
         }
@@ -288,14 +288,37 @@ void NetSession::ToNode(uint32_t node, const Frame& frame) {
     if (auto it = peerLinks_.find(node); it != peerLinks_.end())
         Write(it->second, frame);
     else if (auto b = backlog_.find(node); b != backlog_.end())
-        b->second.push_back(frame);
+        Hold(node, b->second, frame);
 }
 
 void NetSession::ToAllNodes(const Frame& frame, uint32_t except) {
     for (const auto& [node, link] : peerLinks_)
         if (node != except) Write(link, frame);
-    for (auto& [node, frames] : backlog_)
-        if (node != except) frames.push_back(frame);
+    for (auto& [node, held] : backlog_)
+        if (node != except) Hold(node, held, frame);
+}
+
+// Keeps a frame for a node yet to rejoin. A backlog that outgrows a link's
+// bound is given up and its node dropped (after the loop that sends).
+void NetSession::Hold(uint32_t node, Backlog& held, const Frame& frame) {
+    if (held.bytes > opt_.maxQueuedBytes) return;
+    held.bytes += frame->size();
+    held.frames.push_back(frame);
+    if (held.bytes <= opt_.maxQueuedBytes) return;
+    std::fprintf(stderr,
+                 "kordalt: %zu bytes wait for session node %u, which has not rejoined; it is dropped\n",
+                 held.bytes, node);
+    held.frames.clear();
+    OnIo([this, node] {
+        std::lock_guard lock(m_);
+        if (!shuttingDown_ && phase_ == Phase::kHost && backlog_.count(node)) RemoveNode(node);
+    });
+}
+
+// The new host waits for this node to rejoin, and still holds all it missed.
+bool NetSession::Awaited(uint32_t node) const {
+    auto b = backlog_.find(node);
+    return phase_ == Phase::kHost && b != backlog_.end() && b->second.bytes <= opt_.maxQueuedBytes;
 }
 
 // Delivers a message: at the host to one player or to every player but the sender; anywhere to the own
@@ -381,7 +404,7 @@ void NetSession::AttachRejoin(const LinkPtr& link, uint32_t node, uint32_t seen)
     link->role = Link::Role::kPeer;
     link->node = node;
     peerLinks_[node] = link;
-    for (const Frame& f : backlog_[node]) Write(link, f);
+    for (const Frame& f : backlog_[node].frames) Write(link, f);
     backlog_.erase(node);
     WireWriter w(FrameType::kRejoinOk);
     WriteRoster(w, nodes_, players_, link->localIp);
@@ -413,18 +436,26 @@ void NetSession::CheckLeaveDone() {
     FinishHostLeave();
 }
 
+// The port is let go before the others hear that the host is gone: a
+// successor on this address listens on it next.
 void NetSession::FinishHostLeave() {
-    bool migrate = session_.flags & DPSESSION_MIGRATEHOST;
-    for (const auto& [node, link] : peerLinks_) {
-        if (migrate) Write(link, Simple(FrameType::kHostGone));
-        Finish(link);
-    }
+    std::vector<LinkPtr> links;
+    for (const auto& [node, link] : peerLinks_) links.push_back(link);
     peerLinks_.clear();
     backlog_.clear();
     hostLeaving_ = false;
     phase_ = Phase::kClosing;
     leaveUntil_ = Clock::now() + opt_.connectTimeout;
     cv_.notify_all();
+    OnIo([this, links = std::move(links)] {
+        std::lock_guard lock(m_);
+        if (shuttingDown_) return;
+        StopListening();
+        for (const LinkPtr& link : links) {
+            if (session_.flags & DPSESSION_MIGRATEHOST) Write(link, Simple(FrameType::kHostGone));
+            Finish(link);
+        }
+    });
 }
 
 // ---- the client's part ----
@@ -505,7 +536,7 @@ void NetSession::BecomeHost() {
     queue_.PushHost();
     for (const LinkPtr& link : heldRejoins_) {
         if (!link->open) continue;
-        if (backlog_.count(link->node)) {
+        if (Awaited(link->node)) {
             AttachRejoin(link, link->node, link->seen);
         } else {
             Write(link, RefuseFrame(DPERR_NOSESSIONS));
@@ -516,9 +547,9 @@ void NetSession::BecomeHost() {
     for (const Frame& f : pendingOut_)
         HandleAtHost(self_, f->data() + kFrameHeader, f->size() - kFrameHeader);
     pendingOut_.clear();
-    OnIo([this] {
+    OnIo([this, until = Clock::now() + opt_.keepAliveTimeout] {
         std::lock_guard lock(m_);
-        if (phase_ == Phase::kHost && !portListener_ && OpenPortListener()) OpenEnumSocket();
+        ListenAsHost(until);
     });
 }
 

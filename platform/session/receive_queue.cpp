@@ -11,6 +11,7 @@ void ReceiveQueue::Begin(DPID self, IDPSignal* signal, std::vector<PlayerEntry> 
     signal_ = signal;
     lost_ = false;
     queue_.clear();
+    bytes_ = 0;
     view_ = std::move(players);
 }
 
@@ -20,6 +21,7 @@ void ReceiveQueue::End() {
     signal_ = nullptr;
     lost_ = false;
     queue_.clear();
+    bytes_ = 0;
     view_.clear();
 }
 
@@ -40,6 +42,7 @@ void ReceiveQueue::Push(Message m) {
         std::lock_guard lock(m_);
         if (!self_ || lost_) return;
         lost_ = m.from == 0 && m.sysType == DPSYS_SESSIONLOST;
+        bytes_ += m.capacity;
         queue_.push_back(std::move(m));
     }
     if (signal_) signal_->Set();
@@ -75,6 +78,7 @@ void ReceiveQueue::PushSessionLost() { Push({0, DPSYS_SESSIONLOST, {}, 0, {}, 0,
 void ReceiveQueue::DropWaiting() {
     std::lock_guard lock(m_);
     queue_.clear();
+    bytes_ = 0;
 }
 
 void ReceiveQueue::PushHost() { Push({0, DPSYS_HOST, {}, 0, {}, 0, 0}); }
@@ -144,6 +148,7 @@ HRESULT ReceiveQueue::Receive(DPID* from, DPID* to, uint32_t flags, void* data, 
     if (flags & DPRECEIVE_PEEK) return DP_OK;
     Apply(m);
     constexpr size_t kLarge = 16 * 1024, kSpares = 4;
+    bytes_ -= m.capacity;
     if (m.capacity >= kLarge && spares_.size() < kSpares)
         spares_.push_back({std::move(queue_.front().block), m.capacity});
     queue_.pop_front();
@@ -166,6 +171,11 @@ std::unique_ptr<uint8_t[]> ReceiveQueue::TakeBlock(size_t size, size_t& capacity
 std::vector<PlayerEntry> ReceiveQueue::View() const {
     std::lock_guard lock(m_);
     return view_;
+}
+
+size_t ReceiveQueue::Bytes() const {
+    std::lock_guard lock(m_);
+    return bytes_;
 }
 
 }  // namespace kordalt::dplay

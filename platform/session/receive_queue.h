@@ -44,6 +44,8 @@ public:
     std::unique_ptr<uint8_t[]> TakeBlock(size_t size, size_t& capacity);
     // Players in creation order, the own one included; empty when not Active().
     std::vector<PlayerEntry> View() const;
+    // Bytes held by the messages waiting.
+    size_t Bytes() const;
 
 private:
     struct Message {
@@ -66,6 +68,7 @@ private:
     DPID self_ = 0;
     bool lost_ = false;
     std::deque<Message> queue_;
+    size_t bytes_ = 0;  // of queue_'s blocks
     std::vector<PlayerEntry> view_;
     struct Spare {
         std::unique_ptr<uint8_t[]> block;

@@ -18,6 +18,12 @@ struct ServiceOptions {
     std::chrono::milliseconds enumTimeout{1000};        // EnumSessions with a time-out of 0
     std::chrono::milliseconds connectTimeout{3000};     // joining a host
     uint32_t maxFrameSize = 4u << 20;                   // larger frames close the link
+    // Bytes waiting to be sent on one link, past what its socket holds (four of
+    // the largest frames). While a link's queue, or the own player's, is over
+    // it, the host reads no node's link: nothing more comes to relay until the
+    // slow one has read. A link over it for half the keep-alive time, or over
+    // twice it, is dropped as a silent one is.
+    size_t maxQueuedBytes = 16u << 20;
     // Links that have not joined: they send only frames this small, join within
     // connectTimeout, and there are at most so many of them from one address and in all.
     uint32_t maxUnjoinedFrame = 1024;

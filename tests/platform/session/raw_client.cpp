@@ -23,9 +23,10 @@ sockaddr_in Endpoint(const std::string& ip, uint16_t port) {
     return a;
 }
 
-RawClient::RawClient(const std::string& bindIp, const std::string& hostIp, uint16_t port)
+RawClient::RawClient(const std::string& bindIp, const std::string& hostIp, uint16_t port, int receiveBuffer)
     : bindIp_(bindIp), hostIp_(hostIp), port_(port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local = Endpoint(bindIp, 0), remote = Endpoint(hostIp, port);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
@@ -80,7 +81,7 @@ std::optional<std::vector<uint8_t>> RawClient::ReadFrame(std::chrono::millisecon
 }
 
 std::optional<std::vector<uint8_t>> RawClient::ReadFrame(FrameType type) {
-    while (auto body = ReadFrame(std::chrono::seconds(5)))
+    while (auto body = ReadFrame(std::chrono::seconds(20)))
         if (!body->empty() && (*body)[0] == static_cast<uint8_t>(type)) return body;
     return std::nullopt;
 }

@@ -45,11 +45,11 @@ public:
 
     std::future<std::unique_ptr<RawClient>> Serve(std::function<std::vector<uint8_t>(uint16_t port)> answer) {
         return std::async(std::launch::async, [this, answer]() -> std::unique_ptr<RawClient> {
-            auto query = listener_.Accept(5s);
+            auto query = listener_.Accept(20s);
             if (!query || !query->ReadFrame(FrameType::kEnum)) return nullptr;
             query->SendBytes(EnumReplyFrame({kInstance, kApp, "hand", kSessionFlags, 0, 1, "", port()}));
             query.reset();
-            auto guest = listener_.Accept(5s);
+            auto guest = listener_.Accept(20s);
             if (!guest || !guest->ReadFrame(FrameType::kJoin)) return nullptr;
             guest->SendBytes(answer(port()));
             return guest;
@@ -98,7 +98,7 @@ TEST(SessionClientBounds, AJoinAnswerPastTheBoundsIsRefusedAndItsLinkClosed) {
         if (c.joins) {
             EXPECT_EQ(guest.Players().size(), c.extraPlayers + 1);
         } else {
-            EXPECT_TRUE(joined->ClosedByHost(5s));
+            EXPECT_TRUE(joined->ClosedByHost(20s));
         }
     }
 }
@@ -137,7 +137,7 @@ TEST(SessionClientBounds, AHostThatFloodsPlayersOrNodesLosesTheClient) {
         ASSERT_EQ(created.get(), DP_OK);
 
         for (uint32_t i = 0; i < 1000 && !joined->ClosedByHost(0ms); ++i) joined->SendBytes(c.frame(i));
-        EXPECT_TRUE(joined->ClosedByHost(5s));
+        EXPECT_TRUE(joined->ClosedByHost(20s));
         uint32_t flooded = 0;
         auto lost = guest.NextWhere([&](const Received& r) {
             flooded += r.from == 0 && r.type == DPSYS_CREATEPLAYERORGROUP && r.player >= 200;

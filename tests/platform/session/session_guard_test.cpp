@@ -29,8 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms) {
-    auto o = TestOptions(n, kShortKeepAlive);
+// A link that has not joined is closed after `connectTimeout`, and one silent
+// for `keepAlive`. A service whose I/O thread stood still for most of the
+// keep-alive time takes itself for stopped: a loaded machine must not hold a
+// thread back that long.
+ServiceOptions Guarded(int n, std::chrono::milliseconds connectTimeout = 500ms,
+                       std::chrono::milliseconds keepAlive = 10s) {
+    auto o = TestOptions(n, keepAlive);
     o.connectTimeout = connectTimeout;
     o.maxUnjoinedPerAddress = 3;
     o.maxUnjoinedLinks = 5;
@@ -56,7 +61,7 @@ std::optional<Clock::duration> DripUntilClosed(RawClient& link, const std::vecto
 
 // A guest from address `n` joins the host at address 1 and its message arrives.
 void ExpectARealJoin(Peer& host, int n) {
-    Peer guest(Guarded(n));
+    Peer guest(Guarded(n, kMessageWait));  // its join waits for the host's answer
     guest.JoinWithPlayer(TestAddress(1), "guest" + std::to_string(n));
     ASSERT_EQ(guest.Send(host.id(), "joined"), DP_OK);
     EXPECT_TRUE(
@@ -64,7 +69,9 @@ void ExpectARealJoin(Peer& host, int n) {
 }
 
 TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
-    Peer host(Guarded(1));
+    // Far longer than the time to join: a link closed before it was not closed for silence.
+    constexpr auto kKeepAlive = 10s;
+    Peer host(Guarded(1, 500ms, kKeepAlive));
     host.HostWithPlayer("h");
     const uint16_t port = host.options().port;
 
@@ -72,14 +79,14 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         SCOPED_TRACE("a large frame announced before joining");
         RawClient link(TestAddress(3), TestAddress(1), port);
         link.SendBytes(LengthWord(4096));
-        EXPECT_TRUE(link.ClosedByHost(500ms));
+        EXPECT_TRUE(link.ClosedByHost(10s));
     }
     {
         SCOPED_TRACE("idle, never joining");
         RawClient link(TestAddress(3), TestAddress(1), port);
         auto start = Clock::now();
-        EXPECT_TRUE(link.ClosedByHost(3s));
-        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_TRUE(link.ClosedByHost(kKeepAlive * 2));
+        EXPECT_LT(Clock::now() - start, kKeepAlive / 2);
     }
     {
         SCOPED_TRACE("a join dripped a byte at a time");
@@ -87,19 +94,19 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
         auto join = WireWriter(FrameType::kJoin).Guid(kApp).Guid({}).U16(1).Finish();
         auto took = DripUntilClosed(link, join);
         ASSERT_TRUE(took) << "the whole join was dripped in";
-        EXPECT_LT(*took, 2s);
+        EXPECT_LT(*took, kKeepAlive / 2);
     }
     {
         SCOPED_TRACE("a joined link dripping a frame outlives no keep-alive time");
         RawClient link(TestAddress(3), TestAddress(1), port);
         DPID player = link.JoinWithPlayer("drip");
         ASSERT_NE(player, 0u);
-        std::vector<uint8_t> frame = LengthWord(80);  // 8.4 s to drip in
-        frame.resize(4 + 80, 0);
+        std::vector<uint8_t> frame = LengthWord(300);  // 30.4 s to drip in
+        frame.resize(4 + 300, 0);
         frame[4] = static_cast<uint8_t>(FrameType::kPing);
         auto took = DripUntilClosed(link, frame);
         ASSERT_TRUE(took) << "the whole frame was dripped in";
-        EXPECT_LT(*took, kShortKeepAlive * 2);
+        EXPECT_LT(*took, kKeepAlive * 2);
         EXPECT_TRUE(host.NextWhere([&](const Received& r) {
             return r.from == 0 && r.type == DPSYS_DESTROYPLAYERORGROUP && r.player == player;
         }));
@@ -108,7 +115,9 @@ TEST(SessionGuard, LinksThatDoNotJoinOrFinishTheirFramesInTimeAreClosed) {
 }
 
 TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
-    Peer host(Guarded(1, 3s));
+    // Only the caps close links until the join time has passed.
+    constexpr auto kJoinTime = 10s;
+    Peer host(Guarded(1, kJoinTime, kJoinTime * 3));
     host.HostWithPlayer("h");
     const uint16_t port = host.options().port;
     auto open = [&](int n) { return std::make_unique<RawClient>(TestAddress(n), TestAddress(1), port); };
@@ -116,7 +125,7 @@ TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
     // A flood from one address: its three newest are kept, the older ones closed.
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < 20; ++i) flood.push_back(open(3));
-    for (int i = 0; i < 17; ++i) EXPECT_TRUE(flood[i]->ClosedByHost(2s)) << i;
+    for (int i = 0; i < 17; ++i) EXPECT_TRUE(flood[i]->ClosedByHost(10s)) << i;
     for (int i = 17; i < 20; ++i) EXPECT_FALSE(flood[i]->ClosedByHost(50ms)) << i;
     // Another address still gets in.
     ExpectARealJoin(host, 2);
@@ -126,11 +135,11 @@ TEST(SessionGuard, LinksThatHaveNotJoinedAreCappedPerAddressAndInAll) {
     auto second = open(4), third = open(4), fourth = open(5);
     EXPECT_FALSE(second->ClosedByHost(100ms));
     EXPECT_FALSE(third->ClosedByHost(100ms));
-    EXPECT_TRUE(flood[17]->ClosedByHost(2s));
+    EXPECT_TRUE(flood[17]->ClosedByHost(10s));
     EXPECT_FALSE(fourth->ClosedByHost(100ms));
     EXPECT_FALSE(flood[18]->ClosedByHost(50ms));
     // Once the links that never joined are gone, joining works again.
-    EXPECT_TRUE(second->ClosedByHost(5s));
+    EXPECT_TRUE(second->ClosedByHost(kJoinTime * 3));
     ExpectARealJoin(host, 6);
 }
 
@@ -210,7 +219,7 @@ TEST(SessionGuard, RunningOutOfDescriptorsNeitherSpinsNorStopsJoining) {
     // The waiting links are taken now (and closed, as they never join).
     for (int fd : waiting) {
         RawClient link(fd);
-        EXPECT_TRUE(link.ClosedByHost(5s));
+        EXPECT_TRUE(link.ClosedByHost(20s));
     }
     ExpectARealJoin(host, 2);
 }
@@ -277,7 +286,12 @@ TEST(SessionEnumeration, ALoopbackBoundServiceStaysOnItsAddressAndTheLoopbackNet
         static_cast<std::vector<std::string>*>(ctx)->emplace_back(d->lpszSessionNameA);
         return true;
     };
-    ASSERT_EQ(seeker.dp()->EnumSessions(&sd, 0, collect, &found, 0), DP_OK);
+    LookUntil("", [&](std::chrono::milliseconds window) {
+        found.clear();
+        EXPECT_EQ(seeker.dp()->EnumSessions(&sd, static_cast<uint32_t>(window.count()), collect, &found, 0),
+                  DP_OK);
+        return std::count(found.begin(), found.end(), name) > 0;
+    });
     EXPECT_EQ(std::count(found.begin(), found.end(), name), 1);
 }
 

@@ -61,8 +61,8 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 // A host answering one TCP lookup: it reads the request, sends offers from
-// `next` until it gives none or the looker closes the link, then waits for the
-// looker to close it.
+// `next` until it gives none (then ends its side) or the looker closes the
+// link, then waits for the looker to close it.
 class HostileTcpHost {
 public:
     using Next = std::function<std::vector<uint8_t>(uint32_t)>;
@@ -85,6 +85,7 @@ private:
         ::recv(link, request, sizeof request, 0);
         for (uint32_t i = 0;; ++i) {
             auto bytes = next(i);
+            if (bytes.empty()) ::shutdown(link, SHUT_WR);
             if (bytes.empty() || !SendAll(link, bytes)) break;
         }
         pollfd l{link, POLLIN, 0};
@@ -97,12 +98,13 @@ private:
 };
 
 // A responder on the network: each lookup datagram it receives it answers
-// with the datagrams `answer` gives, a few at a time as a busy network would.
+// with the datagrams `next` gives until it gives none (or the responder is
+// stopped), a few at a time as a busy network would.
 class HostileUdpResponder {
 public:
-    using Answer = std::function<std::vector<std::vector<uint8_t>>()>;
-    HostileUdpResponder(const std::string& ip, Answer answer) : socket_(Bound(SOCK_DGRAM, ip, 0)) {
-        thread_ = std::thread([this, answer] { Serve(answer); });
+    using Next = std::function<std::vector<uint8_t>(uint32_t)>;
+    HostileUdpResponder(const std::string& ip, Next next) : socket_(Bound(SOCK_DGRAM, ip, 0)) {
+        thread_ = std::thread([this, next] { Serve(next); });
     }
     ~HostileUdpResponder() {
         stop_ = true;
@@ -112,7 +114,7 @@ public:
     uint16_t port() const { return PortOf(socket_); }
 
 private:
-    void Serve(const Answer& answer) {
+    void Serve(const Next& next) {
         while (!stop_) {
             pollfd p{socket_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
@@ -122,11 +124,11 @@ private:
             if (::recvfrom(socket_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &len) <=
                 0)
                 continue;
-            size_t sent = 0;
-            for (const auto& d : answer()) {
-                if (stop_) break;
+            for (uint32_t i = 0; !stop_; ++i) {
+                auto d = next(i);
+                if (d.empty()) break;
                 ::sendto(socket_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-                if (++sent % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if ((i + 1) % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
     }
@@ -176,22 +178,20 @@ TEST(SessionLookup, ATcpReplyIsBoundedInNamesSessionsAndBytes) {
     for (const Case& c : cases) {
         HostileTcpHost host(TestAddress(9), c.next);
         ConnectionAddress where{DPSPGUID_TCPIP, TestAddress(9), host.port()};
-        auto found = FindSessions(Looker(host.port()), where, kApp, 1000ms);
+        auto found = FindSessions(Looker(host.port()), where, kApp, kLongestLookup);
         EXPECT_EQ(found.size(), c.listed) << c.what;
         EXPECT_LE(LongestName(found), kMaxSessionName) << c.what;
         EXPECT_EQ(ElsewhereThan(TestAddress(9), found), 0u) << c.what;
     }
 }
 
+// An endless flood of distinct offers: the lookup ends as soon as it holds its
+// bound, long before its window.
 TEST(SessionLookup, AFloodOfUdpOffersListsABoundedNumberFromTheirSender) {
-    HostileUdpResponder responder(TestAddress(9), [] {
-        std::vector<std::vector<uint8_t>> flood;
-        for (uint32_t i = 0; i < 20000; ++i) flood.push_back(Offer(i, 16, "10.9.8.7", 4242));
-        return flood;
-    });
+    HostileUdpResponder responder(TestAddress(9), [](uint32_t i) { return Offer(i, 16, "10.9.8.7", 4242); });
     auto options = Looker(responder.port());
     options.broadcastAddresses = {TestAddress(9)};
-    auto found = FindSessions(options, ConnectionAddress{DPSPGUID_TCPIP, "", 0}, kApp, 2000ms);
+    auto found = FindSessions(options, ConnectionAddress{DPSPGUID_TCPIP, "", 0}, kApp, kLongestLookup);
     EXPECT_EQ(found.size(), kMaxListedSessions);
     EXPECT_EQ(ElsewhereThan(TestAddress(9), found), 0u);
 }
@@ -204,22 +204,27 @@ TEST(SessionLookup, AJoinGoesToTheReplysSenderNotToTheAddressInItsBody) {
     ASSERT_GE(forged, 0);
     ::listen(sender, 1);
     ::listen(forged, 1);
+    bool reached = false;
     {
-        HostileUdpResponder responder(TestAddress(9), [&] {
-            return std::vector<std::vector<uint8_t>>{Offer(0, 8, TestAddress(7), port)};
+        HostileUdpResponder responder(TestAddress(9), [&](uint32_t i) {
+            return i ? std::vector<uint8_t>{} : Offer(0, 8, TestAddress(7), port);
         });
         auto options = Looker(responder.port());
         options.broadcastAddresses = {TestAddress(9)};
-        options.connectTimeout = 300ms;
+        options.connectTimeout = kLookupWindow;
         Peer seeker(options);
         DPSESSIONDESC2 sd{};
         ASSERT_EQ(seeker.Find("", sd), DP_OK);
-        seeker.OpenJoin(sd);  // nobody answers the join: a time-out
+        std::thread joining([&] { seeker.OpenJoin(sd); });  // ends when the sender drops the link
+        pollfd at{sender, POLLIN, 0};
+        reached = ::poll(&at, 1, static_cast<int>(std::chrono::milliseconds(kLookupWindow).count())) > 0;
+        if (reached) ::close(::accept(sender, nullptr, nullptr));
+        joining.join();
     }
-    pollfd p[2] = {{sender, POLLIN, 0}, {forged, POLLIN, 0}};
-    ::poll(p, 2, 0);
-    EXPECT_TRUE(p[0].revents & POLLIN) << "the join did not reach the sender";
-    EXPECT_FALSE(p[1].revents & POLLIN) << "the join went to the address in the reply";
+    pollfd atForged{forged, POLLIN, 0};
+    ::poll(&atForged, 1, 0);
+    EXPECT_TRUE(reached) << "the join did not reach the sender";
+    EXPECT_FALSE(atForged.revents & POLLIN) << "the join went to the address in the reply";
     ::close(sender);
     ::close(forged);
 }

@@ -54,7 +54,13 @@ TEST(SessionNamedPort, TheNamedPortIsThePortLookedUpAndJoined) {
         DPSESSIONDESC2 sd{};
         sd.dwSize = sizeof sd;
         sd.guidApplication = kApp;
-        ASSERT_EQ(seeker.dp()->EnumSessions(&sd, 0, Collect, &found, 0), DP_OK);
+        LookUntil(c.host, [&](std::chrono::milliseconds window) {
+            found = {};
+            EXPECT_EQ(
+                seeker.dp()->EnumSessions(&sd, static_cast<uint32_t>(window.count()), Collect, &found, 0),
+                DP_OK);
+            return !found.names.empty();
+        });
         ASSERT_EQ(found.names, std::vector<std::string>{"second"});
         ASSERT_EQ(seeker.OpenJoin(found.first), DP_OK);
         ASSERT_EQ(seeker.CreatePlayer("c"), DP_OK);
@@ -88,7 +94,10 @@ TEST(SessionNamedPort, AHostThatDoesNotAnswerTheLookupIsReported) {
         DPSESSIONDESC2 sd{};
         sd.dwSize = sizeof sd;
         sd.guidApplication = GUID{1, 2, 3, {4}};
-        EXPECT_EQ(seeker.dp()->EnumSessions(&sd, 0, Collect, &found, 0), c.expected);
+        // A silent host is a time-out whatever the window: a short one does.
+        auto window = static_cast<uint32_t>(std::chrono::milliseconds(kBroadcastWindow).count());
+        EXPECT_EQ(seeker.dp()->EnumSessions(&sd, c.expected == DP_OK ? 0 : window, Collect, &found, 0),
+                  c.expected);
         EXPECT_TRUE(found.names.empty());
     }
 }

@@ -9,7 +9,7 @@ ServiceOptions TestOptions(int n, std::chrono::milliseconds keepAlive) {
     ServiceOptions o;
     o.bindAddress = TestAddress(n);
     o.keepAliveTimeout = keepAlive;
-    o.enumTimeout = 300ms;
+    o.enumTimeout = kLookupWindow;
     o.broadcastAddresses = {"127.255.255.255"};
     return o;
 }
@@ -31,7 +31,8 @@ std::string AddressText(const std::vector<uint8_t>& address) {
     return a.host;
 }
 
-HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags) {
+HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags,
+                         std::chrono::milliseconds window) {
     sd = {};
     sd.dwSize = sizeof sd;
     sd.guidApplication = kApp;
@@ -39,7 +40,15 @@ HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags) 
         if (!(flags & DPESC_TIMEDOUT)) static_cast<DPSESSIONDESC2*>(ctx)->guidInstance = d->guidInstance;
         return false;
     };
-    return dp->EnumSessions(&sd, 0, first, &sd, flags);
+    return dp->EnumSessions(&sd, static_cast<uint32_t>(window.count()), first, &sd, flags);
+}
+
+bool LookUntil(const std::string& host, const std::function<bool(std::chrono::milliseconds window)>& look) {
+    const auto window = host.empty() ? std::chrono::milliseconds(kBroadcastWindow) : 0ms;
+    for (auto until = std::chrono::steady_clock::now() + kLookupWindow;
+         std::chrono::steady_clock::now() < until;)
+        if (look(window)) return true;
+    return false;
 }
 
 Peer::Peer(const ServiceOptions& options) : options_(options), dp_(new NetDirectPlay(options, nullptr)) {}
@@ -72,9 +81,11 @@ HRESULT Peer::Find(const std::string& host, DPSESSIONDESC2& sd) {
     auto address = TcpAddress(host);
     HRESULT hr = dp_->InitializeConnection(address.data(), 0);
     if (hr != DP_OK) return hr;
-    hr = FindFirstSession(dp_, sd, DPENUMSESSIONS_AVAILABLE);
-    if (hr != DP_OK) return hr;
-    return IsNullGuid(sd.guidInstance) ? DPERR_NOSESSIONS : DP_OK;
+    bool found = LookUntil(host, [&](std::chrono::milliseconds window) {
+        hr = FindFirstSession(dp_, sd, DPENUMSESSIONS_AVAILABLE, window);
+        return hr == DP_OK && !IsNullGuid(sd.guidInstance);
+    });
+    return found ? DP_OK : hr == DP_OK ? DPERR_NOSESSIONS : hr;
 }
 
 HRESULT Peer::CreatePlayer(const std::string& name) {

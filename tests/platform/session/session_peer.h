@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ constexpr uint32_t kSessionFlags = DPSESSION_MIGRATEHOST | DPSESSION_KEEPALIVE;
 // thread stands still for three quarters of it thinks itself frozen, and a loaded
 // two-core machine may hold a thread back for a good part of a second.
 constexpr auto kShortKeepAlive = 2000ms;
+// How long a message on its way may take: only a hang takes longer.
+constexpr auto kMessageWait = 20s;
 
 // An auto-reset signal. Once held, the next Set stops the thread that sets it
 // (the service's I/O thread, with the service's lock) until Release: as if the
@@ -47,7 +50,7 @@ public:
     // may come just after it was taken, and must not be the one that stops.
     void HoldAfter(int sets) {
         std::unique_lock lock(m_);
-        cv_.wait_for(lock, std::chrono::seconds(5), [&] { return sets_ >= sets; });
+        cv_.wait_for(lock, kMessageWait, [&] { return sets_ >= sets; });
         hold_ = true;
     }
     // True once a Set has stopped its thread, within `timeout`.
@@ -90,8 +93,18 @@ ServiceOptions TestOptions(int n, std::chrono::milliseconds keepAlive = 3000ms);
 // A connection address naming a host (empty: broadcast) and a port (0: the default).
 std::vector<uint8_t> TcpAddress(const std::string& host, uint16_t port = 0);
 std::string AddressText(const std::vector<uint8_t>& address);
-// Enumerates the sessions of the test application into `sd`: the first one's instance, or none.
-HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags);
+// A lookup of a named host ends when the host has answered: its window only
+// catches a hang. A broadcast lookup lasts its whole window, kBroadcastWindow.
+constexpr auto kLookupWindow = 20s;
+constexpr auto kBroadcastWindow = 300ms;
+
+// Enumerates the sessions of the test application into `sd`: the first one's
+// instance, or none. `window` 0: the service's own.
+HRESULT FindFirstSession(IDirectPlay4A* dp, DPSESSIONDESC2& sd, uint32_t flags,
+                         std::chrono::milliseconds window = 0ms);
+// Calls `look` (a lookup, with a broadcast's window when `host` is empty) until
+// it returns true; false when it never does before kLookupWindow has passed.
+bool LookUntil(const std::string& host, const std::function<bool(std::chrono::milliseconds window)>& look);
 
 // The player the enumeration marks as on the session's host; 0 when none.
 DPID HostPlayerOf(IDirectPlay4A* dp);
@@ -105,7 +118,8 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     HRESULT Host(const std::string& session, uint32_t maxPlayers = 0, uint32_t flags = kSessionFlags);
-    // Binds to `host` and enumerates its sessions into `sd` (the first one's instance).
+    // Binds to `host` and enumerates its sessions into `sd` (the first one's
+    // instance), again until one is listed.
     HRESULT Find(const std::string& host, DPSESSIONDESC2& sd);
     HRESULT OpenJoin(DPSESSIONDESC2& sd) { return dp_->Open(&sd, DPOPEN_JOIN); }
     // Find, then join the session found.
@@ -118,11 +132,11 @@ public:
     HRESULT Send(DPID to, const std::string& text);
     HRESULT Send(DPID to, const std::vector<uint8_t>& bytes);
     // The next message, waiting up to `timeout`.
-    std::optional<Received> Next(std::chrono::milliseconds timeout = 5s);
+    std::optional<Received> Next(std::chrono::milliseconds timeout = kMessageWait);
     // Reads until a message matches; the ones before it are dropped.
     std::optional<Received> NextWhere(const std::function<bool(const Received&)>& match,
-                                      std::chrono::milliseconds timeout = 5s);
-    std::optional<Received> NextSystem(uint32_t type, std::chrono::milliseconds timeout = 5s) {
+                                      std::chrono::milliseconds timeout = kMessageWait);
+    std::optional<Received> NextSystem(uint32_t type, std::chrono::milliseconds timeout = kMessageWait) {
         return NextWhere([type](const Received& r) { return r.from == 0 && r.type == type; }, timeout);
     }
     // No message waits (none is taken).

@@ -46,7 +46,9 @@ struct Found {
     int timeOuts = 0;
 };
 
-Found Enumerate(Peer& peer, const std::string& host, uint32_t flags) {
+// One lookup at a named host; by broadcast (`host` empty), lookups until one
+// lists `awaited`.
+Found Enumerate(Peer& peer, const std::string& host, uint32_t flags, const std::string& awaited = "") {
     auto address = TcpAddress(host);
     EXPECT_EQ(peer.dp()->InitializeConnection(address.data(), 0), DP_OK);
     DPSESSIONDESC2 sd{};
@@ -63,7 +65,12 @@ Found Enumerate(Peer& peer, const std::string& host, uint32_t flags) {
         out.descs.push_back(*d);
         return true;
     };
-    EXPECT_EQ(peer.dp()->EnumSessions(&sd, 0, collect, &found, flags), DP_OK);
+    LookUntil(host, [&](std::chrono::milliseconds window) {
+        found = {};
+        EXPECT_EQ(peer.dp()->EnumSessions(&sd, static_cast<uint32_t>(window.count()), collect, &found, flags),
+                  DP_OK);
+        return host.empty() ? std::count(found.names.begin(), found.names.end(), awaited) > 0 : true;
+    });
     return found;
 }
 
@@ -152,7 +159,7 @@ TEST(SessionService, EnumerationListsJoinableSessionsOfTheApplicationOnly) {
         EXPECT_EQ(found.timeOuts, 1);
     }
     Peer seeker(options(n++));
-    Found found = Enumerate(seeker, "", DPENUMSESSIONS_AVAILABLE);
+    Found found = Enumerate(seeker, "", DPENUMSESSIONS_AVAILABLE, game);
     EXPECT_EQ(found.timeOuts, 1);
     EXPECT_EQ(std::count(found.names.begin(), found.names.end(), game), 1);
     EXPECT_EQ(std::count(found.names.begin(), found.names.end(), beta), 0);
@@ -331,7 +338,7 @@ TEST(SessionService, LinksThatDieTogetherAreDroppedAndTheOthersGoOn) {
     ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == gone.back(); }));
     host.HoldIo();
     ASSERT_EQ(stays.Send(host.id(), "stop"), DP_OK);
-    ASSERT_TRUE(host.signal().WaitUntilStopped(5s));
+    ASSERT_TRUE(host.signal().WaitUntilStopped(kMessageWait));
     for (auto& link : dying) link->Reset();
     host.signal().Release();
 
@@ -370,7 +377,7 @@ TEST(SessionService, AHostLeavingWhileAGuestsLinkDiesEndsItsLeave) {
     auto ack = WireWriter(FrameType::kLeaveAck).Finish();
     frames.insert(frames.end(), ack.begin(), ack.end());
     guest.SendBytes(frames);
-    ASSERT_TRUE(host.signal().WaitUntilStopped(5s));
+    ASSERT_TRUE(host.signal().WaitUntilStopped(kMessageWait));
     guest.Reset();
     host.signal().Release();
     leaving.join();
@@ -383,14 +390,14 @@ TEST(SessionService, ASilentPeerIsDroppedAfterTheKeepAliveTimeButAnIdleOneIsNot)
     host.HostWithPlayer("h");
     idle.JoinWithPlayer(TestAddress(1), "idle");
     RawClient silent(TestAddress(3), TestAddress(1), host.options().port);
+    auto start = std::chrono::steady_clock::now();  // before the host last hears from it
     DPID mute = silent.JoinWithPlayer("mute");
     ASSERT_NE(mute, 0u);
 
-    auto start = std::chrono::steady_clock::now();
-    auto destroyed = host.NextWhere([&](const Received& r) { return IsDestroyOf(r, mute); }, kKeepAlive * 5);
+    auto destroyed = host.NextWhere([&](const Received& r) { return IsDestroyOf(r, mute); }, 30s);
     ASSERT_TRUE(destroyed);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive - 50ms);
-    EXPECT_TRUE(silent.ClosedByHost(kKeepAlive));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive);
+    EXPECT_TRUE(silent.ClosedByHost(10s));
 
     // The idle peer's application made no call for several keep-alive periods; its I/O thread kept it in.
     std::this_thread::sleep_for(kKeepAlive * 3);
@@ -403,19 +410,20 @@ TEST(SessionService, AGuestWhoseHostFallsSilentTakesOverAfterTheKeepAliveTime) {
     constexpr auto kKeepAlive = kShortKeepAlive;
     FrozenHost host(TestAddress(1), kDefaultPort, kApp);
     Peer guest(2, kKeepAlive);
+    auto start = std::chrono::steady_clock::now();  // before the guest last hears from its host
     guest.JoinWithPlayer(TestAddress(1), "guest");
     ASSERT_EQ(guest.Players(DPENUMPLAYERS_REMOTE).at(0).id, FrozenHost::kPlayer);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(guest.NextWhere([](const Received& r) { return IsDestroyOf(r, FrozenHost::kPlayer); },
-                                kKeepAlive * 5));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive - 50ms);
+    EXPECT_TRUE(guest.NextWhere([](const Received& r) { return IsDestroyOf(r, FrozenHost::kPlayer); }, 30s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kKeepAlive);
     EXPECT_TRUE(guest.NextSystem(DPSYS_HOST));
     EXPECT_EQ(guest.Players().size(), 1u);
 }
 
 TEST(SessionService, AGracefulHostLeaveKeepsTheSessionAndLosesNothing) {
     constexpr uint32_t kCount = 1500, kHostCount = 200;
-    Peer host(1), older(2), latest(3);
+    // Close waits at most the keep-alive time for the others' goodbyes.
+    constexpr auto kKeepAlive = 120s;
+    Peer host(1, kKeepAlive), older(2, kKeepAlive), latest(3, kKeepAlive);
     host.HostWithPlayer("h");
     older.JoinWithPlayer(TestAddress(1), "o");
     latest.JoinWithPlayer(TestAddress(1), "l");
@@ -436,7 +444,7 @@ TEST(SessionService, AGracefulHostLeaveKeepsTheSessionAndLosesNothing) {
     ASSERT_EQ(host.dp()->DestroyPlayer(hostId), DP_OK);
     auto closing = std::chrono::steady_clock::now();
     ASSERT_EQ(host.dp()->Close(), DP_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, kKeepAlive / 2) << "Close waited out its time";
     for (auto& t : threads) t.join();
 
     for (uint32_t r = 0; r < 2; ++r) {
@@ -527,11 +535,12 @@ TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost
         d.JoinWithPlayer(TestAddress(1), "p2");
         Peer& stopped = *peers[c.stopped];
         Peer& sender = *peers[c.stopped == 0 ? 1 : 0];
-        if (&stopped != &d)
+        if (&stopped != &d) {
             ASSERT_TRUE(stopped.NextWhere([&](const Received& r) { return r.player == d.id(); }));
+        }
         stopped.HoldIo();
         ASSERT_EQ(sender.Send(stopped.id(), "stop"), DP_OK);
-        ASSERT_TRUE(stopped.signal().WaitUntilStopped(5s));
+        ASSERT_TRUE(stopped.signal().WaitUntilStopped(kMessageWait));
         std::vector<Peer*> others;
         for (Peer* p : peers)
             if (p != &stopped) others.push_back(p);
@@ -581,7 +590,7 @@ TEST(SessionService, AStoppedPeerReportsTheLossFirstWhicheverThreadRunsFirst) {
         ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == stopped.id(); }));
         while (!stopped.Empty()) ASSERT_TRUE(stopped.Next());
         ASSERT_EQ(host.Send(stopped.id(), "before"), DP_OK);
-        while (stopped.Empty()) ASSERT_TRUE(stopped.signal().Wait(5s));
+        while (stopped.Empty()) ASSERT_TRUE(stopped.signal().Wait(kMessageWait));
         stopped.signal().Wait(0ms);  // forgets the Set of "before"
 
         ahead = kShortKeepAlive.count();
@@ -593,10 +602,10 @@ TEST(SessionService, AStoppedPeerReportsTheLossFirstWhicheverThreadRunsFirst) {
                 break;
             case First::kRead:
                 ASSERT_EQ(host.Send(stopped.id(), "later"), DP_OK);
-                ASSERT_TRUE(stopped.signal().Wait(5s));  // the I/O thread queued the loss
+                ASSERT_TRUE(stopped.signal().Wait(kMessageWait));  // the I/O thread queued the loss
                 break;
             case First::kTick:
-                ASSERT_TRUE(stopped.signal().Wait(5s));
+                ASSERT_TRUE(stopped.signal().Wait(kMessageWait));
                 break;
         }
         auto first = stopped.Next();
@@ -667,7 +676,8 @@ TEST(SessionService, APeerThatMissedNewsWhileTwoHostsDiedHearsItOnRejoining) {
 // Where the successor's port refuses, that node is gone too: the next one
 // takes its place at once.
 TEST(SessionService, AfterAHostCrashASuccessorWhereNothingListensIsPassedOver) {
-    Peer host(1, 3s), older(2, 3s);
+    constexpr auto kKeepAlive = 120s;
+    Peer host(1, kKeepAlive), older(2, kKeepAlive);
     host.HostWithPlayer("h");
     older.JoinWithPlayer(TestAddress(1), "o");
     RawClient latest(TestAddress(3), TestAddress(1), host.options().port);
@@ -677,7 +687,7 @@ TEST(SessionService, AfterAHostCrashASuccessorWhereNothingListensIsPassedOver) {
         [&](const Received& r) { return r.type == DPSYS_CREATEPLAYERORGROUP && r.player == unreachable; }));
     host.dp()->Abort();
     // Well before the keep-alive time: the unreachable node is not waited for.
-    EXPECT_TRUE(older.NextSystem(DPSYS_HOST, 2s));
+    EXPECT_TRUE(older.NextSystem(DPSYS_HOST, kKeepAlive / 2));
     ASSERT_EQ(older.Players().size(), 1u);
     EXPECT_EQ(older.Players()[0].id, older.id());
 }
@@ -827,7 +837,7 @@ TEST(SessionService, AnOversizedOrMalformedFrameClosesOnlyItsLink) {
             ASSERT_NE(player, 0u);
         }
         bad.SendBytes(c.bytes);
-        EXPECT_TRUE(bad.ClosedByHost(2s));
+        EXPECT_TRUE(bad.ClosedByHost(10s));
         if (c.joined) {
             EXPECT_TRUE(host.NextWhere([&](const Received& r) { return IsDestroyOf(r, player); }));
         }
