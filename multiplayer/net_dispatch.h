@@ -35,6 +35,8 @@ public:
     virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
     // The game's server told this waiting peer the players of its living states.
     virtual void SeatingForWaiting(const std::vector<uint32_t>& /*players*/) {}
+    // The lobby's server told this newcomer who serves the game that runs (0: none it knows).
+    virtual void GameServerTold(uint32_t /*server*/) {}
     // The game this peer waited outside is over: its map and news are no more.
     virtual void WaitingEnded() {}
 
