@@ -318,20 +318,21 @@ TChecked<> TakeWaitingInfo(TNetDelivery& d) {
     return {};
 }
 
-// A seating fits when it seats somebody, each player of the session once and
-// at most one per state, and never the waiting player who is told it.
+// A seating fits when it seats a player of the session, each player once and
+// at most one per state, and never the waiting player who is told it. A
+// player who left the session since the server sent it may be in it.
 TChecked<> SeatingFits(const std::vector<uint32_t>& seating, TNetDelivery& d) {
-    if (seating.empty()) return TRefused{"nobody seated"};
     if (std::cmp_greater(seating.size(), Game.GosCount))
         return TRefused{std::to_string(seating.size()) + " players seated in " +
                         std::to_string(Game.GosCount) + " states"};
     std::set<uint32_t> seen;
+    bool inTheSession = false;
     for (uint32_t id : seating) {
         if (id == OwnId(d.peer)) return TRefused{"this peer seated"};
-        if (d.peer.Players().IndexOf(id) < 0)
-            return TRefused{"player " + std::to_string(id) + " not in the session"};
         if (!seen.insert(id).second) return TRefused{"player " + std::to_string(id) + " seated twice"};
+        inTheSession = inTheSession || d.peer.Players().IndexOf(id) >= 0;
     }
+    if (!inTheSession) return TRefused{"nobody of the session seated"};
     return {};
 }
 
