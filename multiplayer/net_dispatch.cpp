@@ -131,8 +131,6 @@ TChecked<> TakeLoadGame(TNetDelivery& d) {
 }
 
 TChecked<> TakeServerRight(TNetDelivery& d) {
-    PlayMode.GameMode = kServer;
-    Net.LobbyServerID = OwnId(d.peer);
     d.ui.BecomeServer();
     return {};
 }

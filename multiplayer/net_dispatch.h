@@ -25,7 +25,8 @@ public:
     // A lobby map arrived (Game.GosCount, Game.MapSize and Map are set): a client
     // draws it, and the ready switch is enabled, coloured and switched off.
     virtual void LobbyMapReceived() = 0;
-    // This peer is the server now (GameMode is already 1).
+    // This peer serves the lobby: the lobby's server gave it the role (message
+    // 5), and once the lobby's rules made it so, the window shows it.
     virtual void BecomeServer() = 0;
     // A map for a waiting peer arrived: it is drawn into the lobby.
     virtual void ShowMapForWaiting() = 0;

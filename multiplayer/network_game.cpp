@@ -217,11 +217,8 @@ void TNetworkGame::TRulesLobby::LobbyMapReceived() {
     game_.lobby_.LobbyMapReceived();
 }
 
-// The dispatcher made this peer the server already.
 void TNetworkGame::TRulesLobby::BecomeServer() {
-    game_.rules_.TakeServerRight();
-    game_.Publish(true);
-    game_.lobby_.BecomeServer();
+    game_.Apply([](TLobbyRules& r) { r.TakeServerRight(); });
 }
 
 void TNetworkGame::TRulesLobby::ShowMapForWaiting() {

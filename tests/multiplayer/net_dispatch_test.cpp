@@ -256,7 +256,9 @@ TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
-    EXPECT_EQ(PlayMode.GameMode, 1);
+    // The dispatcher reports it; the lobby's rules alone set the role.
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.LobbyServerID, anna.Id());
     EXPECT_TRUE(boris.lobby.calls.empty());
 }
 

@@ -187,6 +187,17 @@ TEST_F(NetworkGameObject, TheLobbysSuccessorStartsANewGameOnTheMapItTook) {
     EXPECT_EQ(first->state.Year, 1);
 }
 
+// Boris, the lobby's server, leaves it to Anna, who joined last: she serves
+// the lobby, and her window is told once.
+TEST_F(NetworkGameObject, TheLobbysServerGivesItsRoleToTheLastPlayer) {
+    Open(false);
+    SendServerRight(*boris);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(Net.LobbyServerID, Anna().LocalPlayer()->ID);
+    EXPECT_TRUE(anna->Rules().ServesLobby());
+}
+
 // Boris's lobby's server dies and Clara, his successor, serves it: Anna, who
 // joins then, knows Clara as its server before any message.
 TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
