@@ -42,6 +42,14 @@ void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
     if (heir == 0) stage_ = TStage::Lobby;
 }
 
+void TLobbyRules::ToldGameServer(uint32_t server) {
+    if (stage_ != TStage::Lobby || server == 0 || server == lobbyServer_) return;
+    gameServer_ = server;
+    stage_ = TStage::Waiting;
+    playedIt_ = false;
+    seating_.reset();
+}
+
 void TLobbyRules::Alone() {
     if (stage_ == TStage::Waiting) stage_ = TStage::Lobby;
 }

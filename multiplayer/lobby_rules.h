@@ -49,6 +49,10 @@ public:
     // The game's server told this waiting peer the players of its living
     // states, from which the network game finds the game's next server.
     void GameSeating(std::vector<uint32_t> players);
+    // The lobby's server told this newcomer who serves the game that runs (0:
+    // none it knows): another than the lobby's server, this peer waits outside
+    // that server's game.
+    void ToldGameServer(uint32_t server);
     // This peer is alone in the session: no game runs without it.
     void Alone();
     // News of a running game for waiting players (messages 16, 17).

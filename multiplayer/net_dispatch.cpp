@@ -131,8 +131,6 @@ TChecked<> TakeLoadGame(TNetDelivery& d) {
 }
 
 TChecked<> TakeServerRight(TNetDelivery& d) {
-    PlayMode.GameMode = kServer;
-    Net.LobbyServerID = OwnId(d.peer);
     d.ui.BecomeServer();
     return {};
 }
@@ -318,14 +316,39 @@ TChecked<> TakeWaitingInfo(TNetDelivery& d) {
     return {};
 }
 
-// The game's server tells the waiting players whom it seats, at most one per state.
+// A seating fits when it seats a player of the session, each player once and
+// at most one per state, and never the waiting player who is told it. A
+// player who left the session since the server sent it may be in it.
+TChecked<> SeatingFits(const std::vector<uint32_t>& seating, TNetDelivery& d) {
+    if (std::cmp_greater(seating.size(), Game.GosCount))
+        return TRefused{std::to_string(seating.size()) + " players seated in " +
+                        std::to_string(Game.GosCount) + " states"};
+    std::set<uint32_t> seen;
+    bool inTheSession = false;
+    for (uint32_t id : seating) {
+        if (id == OwnId(d.peer)) return TRefused{"this peer seated"};
+        if (!seen.insert(id).second) return TRefused{"player " + std::to_string(id) + " seated twice"};
+        inTheSession = inTheSession || d.peer.Players().IndexOf(id) >= 0;
+    }
+    if (!inTheSession) return TRefused{"nobody of the session seated"};
+    return {};
+}
+
+// The game's server tells the waiting players whom it seats.
 TChecked<> TakeSeatingForWaiting(TNetDelivery& d) {
     auto seating = ReadSeatingForWaiting(d.item.Data);
     if (!seating) return seating.Refusal();
-    if (std::cmp_greater(seating->size(), Game.GosCount))
-        return TRefused{std::to_string(seating->size()) + " players seated in " +
-                        std::to_string(Game.GosCount) + " states"};
+    if (auto fits = SeatingFits(*seating, d); !fits) return fits;
     d.ui.SeatingForWaiting(*seating);
+    return {};
+}
+
+// The lobby's server knows who serves the game that runs; a newcomer learns it from it alone.
+TChecked<> TakeGameServer(TNetDelivery& d) {
+    auto server = ReadGameServerMessage(d.item.Data);
+    if (!server) return server.Refusal();
+    if (*server == OwnId(d.peer)) return TRefused{"names this peer"};
+    d.ui.GameServerTold(*server);
     return {};
 }
 
@@ -384,6 +407,8 @@ constexpr TNetMessageKind kMessages[] = {
      TakePlayerLeft},
     {dx_Game_SeatingForWaiting, "seating for waiting players", ServerToClients, GameServer, Waiting,
      [] { return kSeatingForWaitingMaxSize; }, TakeSeatingForWaiting},
+    {dx_Game_GameServer, "the game's server", ServerToClients, LobbyServer, Waiting,
+     [] { return kGameServerMessageSize; }, TakeGameServer},
 };
 
 TNetCodeSet CodesWhere(bool (*wanted)(TNetSteps)) {

@@ -25,7 +25,8 @@ public:
     // A lobby map arrived (Game.GosCount, Game.MapSize and Map are set): a client
     // draws it, and the ready switch is enabled, coloured and switched off.
     virtual void LobbyMapReceived() = 0;
-    // This peer is the server now (GameMode is already 1).
+    // This peer serves the lobby: the lobby's server gave it the role (message
+    // 5), and once the lobby's rules made it so, the window shows it.
     virtual void BecomeServer() = 0;
     // A map for a waiting peer arrived: it is drawn into the lobby.
     virtual void ShowMapForWaiting() = 0;
@@ -35,6 +36,8 @@ public:
     virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
     // The game's server told this waiting peer the players of its living states.
     virtual void SeatingForWaiting(const std::vector<uint32_t>& /*players*/) {}
+    // The lobby's server told this newcomer who serves the game that runs (0: none it knows).
+    virtual void GameServerTold(uint32_t /*server*/) {}
     // The game this peer waited outside is over: its map and news are no more.
     virtual void WaitingEnded() {}
 

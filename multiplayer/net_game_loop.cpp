@@ -34,6 +34,13 @@ uint8_t FirstHumanState(uint8_t except) {
     return 0;
 }
 
+// The first state held by `player`; 0 when none.
+uint8_t FirstStateOf(uint32_t player) {
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (Game.mGos[i].Player == player) return static_cast<uint8_t>(i);
+    return 0;
+}
+
 // The server's computation of the year, as in the local game.
 void ComputeNetYear() {
     ComputeYearSteps();
@@ -220,12 +227,11 @@ TWaitEnd TNetYearLoop::OthersWaitEnd() {
     return TWaitEnd::None;
 }
 
-TWaitEnd TNetYearLoop::Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait) {
-    phase_ = phase;
+TWaitEnd TNetYearLoop::Await(TWaitEnd (TNetYearLoop::*endNow)(),
+                             const std::function<void(const TWaitCheck&)>& wait) {
     waitEnd_ = TWaitEnd::None;
-    const TWaitCheck check = [this, phase] {
-        if (waitEnd_ == TWaitEnd::None)
-            waitEnd_ = phase == TYearPhase::AwaitingYear ? YearWaitEnd() : OthersWaitEnd();
+    const TWaitCheck check = [this, endNow] {
+        if (waitEnd_ == TWaitEnd::None) waitEnd_ = (this->*endNow)();
         return waitEnd_;
     };
     wait(check);
@@ -243,7 +249,6 @@ bool TNetYearLoop::GameGoesOn(INetLoopUi& ui) {
         Net.ExitGame = TExitGame::None;
         return true;
     }
-    phase_ = lost ? TYearPhase::Lost : TYearPhase::Left;
     if (lost) {
         Net.ServerLost = 1;
         OfferTheLastSharedYear(ui);
@@ -260,9 +265,9 @@ bool TNetYearLoop::DroppedWhileServing(INetLoopUi& ui) {
     return true;
 }
 
-// A year this peer computed that nobody played is no year of the game: a peer
-// cut off (frozen past the keep-alive, say) goes back to the last one shared.
-// A result it took from another peer is shared.
+// A year that no other player is known to have played is no year of the game:
+// a peer cut off (frozen past the keep-alive, say) goes back to the last one
+// shared. A result taken from a server that reached this peer only is not.
 void TNetYearLoop::OfferTheLastSharedYear(INetLoopUi& ui) {
     if (!sharedResult_.empty() && !YearArrived() && Game.Year != sharedYear_)
         if (auto shared = ReadFullInf(sharedResult_)) {
@@ -272,10 +277,9 @@ void TNetYearLoop::OfferTheLastSharedYear(INetLoopUi& ui) {
     ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
 }
 
-void TNetYearLoop::KeepYearResult(uint32_t serverId, bool shared) {
+void TNetYearLoop::KeepYearResult(uint32_t serverId) {
     keptResult_ = MakeFullInf(serverId, static_cast<uint8_t>(PlayMode.TurnMinutes));
     keptYear_ = static_cast<uint8_t>(Game.Year);
-    if (shared) ShareKeptResult();
 }
 
 void TNetYearLoop::ShareKeptResult() {
@@ -300,9 +304,8 @@ uint8_t TNetYearLoop::HeldYear() const {
 // successor of a server that died sending it.
 void TNetYearLoop::EndWithTheFinalResult() {
     // A client kept the result at the top of the year; the server computed it since.
-    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_), false);
+    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
     turnEnded_ = false;
-    phase_ = TYearPhase::Ended;
     succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
 }
 
@@ -311,7 +314,10 @@ bool TNetYearLoop::EndSettled() const { return succession_.EndSettled(OwnId(peer
 // Entering a year clears the marks; the turns of it this peer holds keep theirs.
 void TNetYearLoop::RestoreHeldTurns() {
     for (const auto& [gos, year] : turnsHeld_)
-        if (year == Game.Year && gos <= Game.GosCount && IsHuman(Game.mGos[gos])) MarkEndOfTurn(gos);
+        if (year == Game.Year && gos <= Game.GosCount && IsHuman(Game.mGos[gos])) {
+            MarkEndOfTurn(gos);
+            if (Game.mGos[gos].Player != OwnId(peer_)) ShareKeptResult();
+        }
 }
 
 void TNetYearLoop::TurnEnded(uint32_t senderId) {
@@ -319,7 +325,7 @@ void TNetYearLoop::TurnEnded(uint32_t senderId) {
         if (Game.mGos[i].Player == senderId) {
             MarkEndOfTurn(static_cast<uint8_t>(i));
             turnsHeld_[static_cast<uint8_t>(i)] = Game.Year;
-            // Another player played the year this server sent.
+            // Another player played the year this peer holds.
             if (senderId != OwnId(peer_) && keptYear_ == Game.Year && sharedYear_ != Game.Year)
                 ShareKeptResult();
             return;
@@ -340,7 +346,7 @@ void TNetYearLoop::TurnEndedAhead(uint32_t senderId) {
 bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     const std::vector<std::string> names = HumanNames();
     const TWaitEnd end =
-        Await(TYearPhase::AwaitingOthers, [&](const TWaitCheck& ended) { ui.WaitForOthers(names, ended); });
+        Await(&TNetYearLoop::OthersWaitEnd, [&](const TWaitCheck& ended) { ui.WaitForOthers(names, ended); });
     // The heir of a dead server goes on from the later year, and so does a
     // client that took it as its server left (this year's end would clear that
     // year's report), unless it chose to quit.
@@ -351,7 +357,6 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
     if (PlayMode.GameMode == kServer) {
-        phase_ = TYearPhase::Computing;
         ComputeNetYear();
         // The year's end shows the last year or the server's fall at once.
         if (DroppedWhileServing(ui)) return false;
@@ -368,7 +373,6 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
         }
     }
     if (result == TTurnResult::Quit) {
-        phase_ = TYearPhase::Left;
         if (PlayMode.GameMode == kServer)
             ServerQuits(peer_, ui, sendUi_);
         else
@@ -428,23 +432,24 @@ bool TNetYearLoop::CallsAsSuccessor(uint32_t id) const {
     return succession_.CallerIsSuccessor(id, HeirOfServer(peer_, succession_.Server()), OwnId(peer_));
 }
 
+// The word of a player who holds no state changes nothing.
 void TNetYearLoop::PlayerExited(uint32_t id) {
+    if (FirstStateOf(id) == 0) return;
     exitsHeard_.insert(id);
     if (PlayMode.GameMode == kServer && !ReportsAwaited()) ConfirmExits();
 }
 
 void TNetYearLoop::ConfirmExits() {
-    if (exitsHeard_.empty()) return;
+    bool seatingChanged = false;
     for (uint32_t id : exitsHeard_) {
-        for (int i = 1; i <= Game.GosCount; ++i) {
-            if (Game.mGos[i].Player != id) continue;
+        if (const uint8_t gos = FirstStateOf(id); gos != 0) {
             GiveStatesToComputer(id);
-            SendPlayerLeft(peer_, static_cast<uint8_t>(i));
-            break;
+            SendPlayerLeft(peer_, gos);
+            seatingChanged = true;
         }
     }
     exitsHeard_.clear();
-    SendSeatingForWaiting(peer_);
+    if (seatingChanged) SendSeatingForWaiting(peer_);
 }
 
 void TNetYearLoop::SuccessorCalled(uint32_t from, uint8_t year) {
@@ -494,7 +499,7 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         queue_.SetAcceptedMessages(TurnTopMessages);
         if (PlayMode.GameMode == kNetworkClient) {
             const TWaitEnd end =
-                Await(TYearPhase::AwaitingYear, [&](const TWaitCheck& ended) { ui.WaitForYear(ended); });
+                Await(&TNetYearLoop::YearWaitEnd, [&](const TWaitCheck& ended) { ui.WaitForYear(ended); });
             if (!GameGoesOn(ui)) return;
             if (end == TWaitEnd::TookRole) {
                 // The server fell after this peer's turn: it finishes the year as its successor.
@@ -507,14 +512,13 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         }
         SelectPlayersState(ownId);
         if (Game.CurrentGos < 1 || Game.CurrentGos > Game.GosCount) return;
-        const bool taken = YearArrived();
         if (PlayMode.GameMode == kServer) {
             if (Net.TurnsPlayed == 0)
                 SendFull(peer_, sendUi_);
             else
                 SendYearResult(peer_, sendUi_);
         }
-        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID, taken);
+        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID);
         if (DroppedWhileServing(ui)) return;
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;
@@ -525,7 +529,6 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         RestoreHeldTurns();
         const TGosRec& own = Game.mGos[Game.CurrentGos];
         if (own.Alive == 0) {
-            phase_ = TYearPhase::Ended;
             ui.ShowDefeat(Game.CurrentGos);
             GameOver();
             return;
@@ -536,7 +539,6 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         }
         MergeTroopTypes(Game.CurrentGos);
         queue_.SetAcceptedMessages(LocalTurnMessages);
-        phase_ = TYearPhase::Turn;
         PlayMode.TurnShown = 1;
         const TTurnResult result = ui.PlayTurn();
         PlayMode.TurnShown = 0;

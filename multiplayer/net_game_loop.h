@@ -57,18 +57,6 @@ std::vector<std::string> FinishedPlayerNames();
 // Every living human state carries the end-of-turn mark.
 bool AllHumansFinished();
 
-// The phase of this peer's network year.
-enum class TYearPhase : uint8_t {
-    Idle,            // no game runs here
-    AwaitingYear,    // a client awaits the year's result
-    Turn,            // the own turn is played
-    AwaitingOthers,  // the own turn ended: the others' turns are awaited
-    Computing,       // the server computes the year
-    Ended,           // the game is over here with its final result
-    Lost,            // the game cannot go on here
-    Left,            // this player left the game, or its server closed it
-};
-
 // What ended a wait of the year loop.
 enum class TWaitEnd : uint8_t {
     None,       // nothing yet: the wait goes on
@@ -129,7 +117,6 @@ public:
     void StartRun();
     // The year loop; returns when the game is over for this peer.
     void Play(INetLoopUi& ui);
-    TYearPhase Phase() const { return phase_; }
 
     // What ends a client's wait for the year now: the year arrived; this peer
     // took the role of a server that is gone, holding the game; the game is
@@ -181,9 +168,8 @@ public:
     void SurvivorAnswered(uint32_t from, uint8_t year);
 
 private:
-    // Runs the wait of `phase` through `wait`, which shows it until the check
-    // answers; what ended it.
-    TWaitEnd Await(TYearPhase phase, const std::function<void(const TWaitCheck&)>& wait);
+    // Runs a wait through `wait`, which shows it until `endNow` answers; what ended it.
+    TWaitEnd Await(TWaitEnd (TNetYearLoop::*endNow)(), const std::function<void(const TWaitCheck&)>& wait);
     TWaitEnd EndOfTheGameHere() const;
     bool GameGoesOn(INetLoopUi& ui);
     bool DroppedWhileServing(INetLoopUi& ui);
@@ -196,8 +182,7 @@ private:
     void RestoreHeldTurns();
     uint8_t HeldYear() const;
     void EndWithTheFinalResult();
-    // `shared`: the result came from another peer.
-    void KeepYearResult(uint32_t serverId, bool shared);
+    void KeepYearResult(uint32_t serverId);
     void ShareKeptResult();
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 
@@ -206,14 +191,13 @@ private:
     INetSendUi& sendUi_;
     // This peer ended its turn of the year and has not begun the next one.
     bool turnEnded_ = false;
-    TYearPhase phase_ = TYearPhase::Idle;
     // What ended the wait under way; its first answer holds.
     TWaitEnd waitEnd_ = TWaitEnd::None;
     // The latest year result this peer took or sent, as the full snapshot it was.
     TNetMessage keptResult_;
     uint8_t keptYear_ = 0;
-    // The latest result this peer knows the game shared: one it took from
-    // another peer, or one it sent that another player played.
+    // The latest result this peer knows the game shared: one another player
+    // played (his end of turn of its year came).
     TNetMessage sharedResult_;
     uint8_t sharedYear_ = 0;
     TSuccession succession_{kSuccessionBound};

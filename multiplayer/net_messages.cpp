@@ -96,6 +96,17 @@ struct TSeatingWire {
     }
 };
 
+struct TGameServerWire {
+    uint32_t code = dx_Game_GameServer;
+    uint32_t server = 0;
+
+    template <class V, class Self>
+    static void Describe(V& v, Self& m) {
+        v.Field(m.code);
+        v.Field(m.server);
+    }
+};
+
 // The tables and counters travel in `state` itself (const when written).
 template <class State>
 struct TFullWire {
@@ -334,6 +345,7 @@ const size_t kHalfInfSize = SizeOf(THalfWire{});
 const size_t kClientInfSize = SizeOf(TClientWire{});
 const size_t kSurvivorAnswerSize = SizeOf(TAnswerWire{});
 const size_t kSeatingForWaitingMaxSize = SizeOf(TSeatingWire{}) + MaxGos * sizeof(uint32_t);
+const size_t kGameServerMessageSize = SizeOf(TGameServerWire{});
 
 size_t ChatMessageSize(size_t textLength) { return SizeOf(TChatWire{}) + textLength; }
 
@@ -380,6 +392,16 @@ TChecked<std::string> ReadInfoForWaiting(const TNetMessage& m) {
     TWaitingInfoWire wire;
     if (auto read = ReadCode(m, wire, "waiting text"); !read) return read.Refusal();
     return std::move(wire.text);
+}
+
+TNetMessage MakeGameServerMessage(uint32_t server) {
+    return Write(TGameServerWire{dx_Game_GameServer, server});
+}
+
+TChecked<uint32_t> ReadGameServerMessage(const TNetMessage& m) {
+    TGameServerWire wire;
+    if (auto read = Read(m, wire, "game's server"); !read) return read.Refusal();
+    return wire.server;
 }
 
 TNetMessage MakeSeatingForWaiting(const std::vector<uint32_t>& players) {

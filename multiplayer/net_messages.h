@@ -72,6 +72,12 @@ TNetMessage MakeSeatingForWaiting(const std::vector<uint32_t>& players);
 TChecked<std::vector<uint32_t>> ReadSeatingForWaiting(const TNetMessage& m);
 extern const size_t kSeatingForWaitingMaxSize;
 
+// dx_Game_GameServer: the player who serves the game that runs; 0 when the
+// lobby's server knows none.
+TNetMessage MakeGameServerMessage(uint32_t server);
+TChecked<uint32_t> ReadGameServerMessage(const TNetMessage& m);
+extern const size_t kGameServerMessageSize;
+
 // The battle chronicle in the two short strings of the full snapshot and the year result:
 // characters 1..199, then 200..454; later characters are not sent.
 void SplitChronicle(const std::string& chronicle, ShortString<255>& first, ShortString<255>& second);

@@ -174,6 +174,10 @@ void SendSeatingForWaiting(TCustomPeerPlay& peer) {
     for (uint32_t id : WaitingPlayers(peer)) SendTo(peer, id, m);
 }
 
+void SendGameServer(TCustomPeerPlay& peer, uint32_t to, uint32_t server) {
+    SendTo(peer, to, MakeGameServerMessage(server));
+}
+
 void SendClientInf(TCustomPeerPlay& peer, INetSendUi& ui) {
     if (Net.GameServerID == 0) {
         Net.ServerLost = 1;

@@ -45,6 +45,8 @@ void SendInfoForWaiting(TCustomPeerPlay& peer);
 // The players of the living states, from which a waiting player finds the
 // game's next server, to the same players.
 void SendSeatingForWaiting(TCustomPeerPlay& peer);
+// The lobby's server tells the newcomer `to` who serves the game that runs (0: none it knows).
+void SendGameServer(TCustomPeerPlay& peer, uint32_t to, uint32_t server);
 // The succession step (multiplayer/succession.h): the successor's call with
 // its year, a survivor's answer (its year and, when played, its turn), and a
 // survivor's result made earlier (`full`), all to one player.

@@ -13,6 +13,14 @@ namespace kordalt {
 
 namespace {
 
+// What a newcomer holds until it knows who serves the game: the word of that
+// server's leaving and its news.
+const TNetCodeSet kNewsOfTheGame = TNetCodeSet{}
+                                       .set(dx_Game_Exit)
+                                       .set(dx_Game_SendMapForWaiting)
+                                       .set(dx_Game_SendInfoForWaiting)
+                                       .set(dx_Game_SeatingForWaiting);
+
 // This peer's game ended while another human plays on: it left, handed the
 // game over, or its state fell. A server that closed the game ended it for all.
 bool OthersPlayOn(uint32_t own) {
@@ -69,6 +77,8 @@ void TNetworkGame::Opened() {
     const bool alone = peer_->Players().Count() == 1;
     PlayMode.GameMode = alone ? kServer : kNetworkClient;
     Publish(true);
+    newsHeld_ = !alone;
+    if (newsHeld_) queue_.SetAcceptedMessages(LobbyMessages & ~kNewsOfTheGame);
     session_.SessionOpened();
 }
 
@@ -77,9 +87,12 @@ void TNetworkGame::Closed() {
     session_.SessionClosed();
 }
 
-// A newcomer during a game waits outside it: its server sends him the game's
-// map and news at once, so that he knows a game runs before its next year.
+// A newcomer learns from the lobby's server who serves the game that runs, and
+// waits outside it: its server sends him the game's map and news at once, so
+// that he knows a game runs before its next year.
 void TNetworkGame::PlayerJoined(TPeerPlayPlayer& player) {
+    if (rules_.LobbyServer() == OwnId() && player.ID != OwnId())
+        SendGameServer(*peer_, player.ID, RunningGameServer());
     session_.PlayerJoined(player);
     if (!Net.GameRunning || PlayMode.GameMode != kServer) return;
     SendMap(*peer_);
@@ -94,10 +107,24 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     const uint32_t gameSuccessor = GameHeir(player.ID);
     // The leaver is still in the list.
     const bool alone = peer_->Players().Count() <= 2;
+    const bool lobbyServerLeft = player.ID == rules_.LobbyServer();
     Apply([&](TLobbyRules& r) {
         r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor);
         if (alone) r.Alone();
     });
+    // Nobody is left to say who serves the game.
+    if (lobbyServerLeft) TakeHeldNews();
+}
+
+uint32_t TNetworkGame::RunningGameServer() const {
+    if (Net.GameRunning) return Net.GameServerID;
+    return rules_.Stage() == TLobbyRules::TStage::Waiting ? rules_.GameServer() : 0;
+}
+
+void TNetworkGame::TakeHeldNews() {
+    if (!newsHeld_) return;
+    newsHeld_ = false;
+    if (!Net.GameRunning) queue_.SetAcceptedMessages(LobbyMessages);
 }
 
 uint32_t TNetworkGame::GameHeir(uint32_t gone) {
@@ -131,6 +158,7 @@ void TNetworkGame::SessionLost() {
 }
 
 void TNetworkGame::RunGame(const std::function<void()>& playYears) {
+    newsHeld_ = false;
     rules_.StartGame();
     Net.GameServerID = rules_.GameServer();
     loop_.StartRun();
@@ -189,11 +217,8 @@ void TNetworkGame::TRulesLobby::LobbyMapReceived() {
     game_.lobby_.LobbyMapReceived();
 }
 
-// The dispatcher made this peer the server already.
 void TNetworkGame::TRulesLobby::BecomeServer() {
-    game_.rules_.TakeServerRight();
-    game_.Publish(true);
-    game_.lobby_.BecomeServer();
+    game_.Apply([](TLobbyRules& r) { r.TakeServerRight(); });
 }
 
 void TNetworkGame::TRulesLobby::ShowMapForWaiting() {
@@ -209,6 +234,12 @@ void TNetworkGame::TRulesLobby::ShowWaitingInfo(const std::string& text) {
 void TNetworkGame::TRulesLobby::GameServerLeftTheGame(uint32_t server) {
     const uint32_t heir = game_.GameHeir(server);
     game_.Apply([heir](TLobbyRules& r) { r.GameServerLeftTheGame(heir); });
+}
+
+void TNetworkGame::TRulesLobby::GameServerTold(uint32_t server) {
+    const uint32_t known = game_.peer_->Players().IndexOf(server) >= 0 ? server : 0;
+    game_.Apply([known](TLobbyRules& r) { r.ToldGameServer(known); });
+    game_.TakeHeldNews();
 }
 
 void TNetworkGame::TRulesLobby::SeatingForWaiting(const std::vector<uint32_t>& players) {

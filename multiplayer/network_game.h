@@ -78,6 +78,7 @@ private:
         void ShowWaitingInfo(const std::string& text) override;
         void GameServerLeftTheGame(uint32_t server) override;
         void SeatingForWaiting(const std::vector<uint32_t>& players) override;
+        void GameServerTold(uint32_t server) override;
 
     private:
         TNetworkGame& game_;
@@ -92,6 +93,10 @@ private:
     // The successor of the game's server `gone`: found from the seating its
     // server told this waiting peer, or else from the states it holds.
     uint32_t GameHeir(uint32_t gone);
+    // Who serves the game that runs, as the lobby's server tells a newcomer; 0: none it knows.
+    uint32_t RunningGameServer() const;
+    // The news of the game this newcomer held until it knew who serves it are taken.
+    void TakeHeldNews();
     // An event of the lobby's rules, then Publish.
     void Apply(const std::function<void(TLobbyRules&)>& event);
     // Net and PlayMode take what the lobby's rules say; a peer that serves the
@@ -106,6 +111,8 @@ private:
     TNetQueue queue_;
     TNetYearLoop loop_;
     TLobbyRules rules_;
+    // A newcomer holds the news of a game until the lobby's server says who serves it.
+    bool newsHeld_ = false;
 };
 
 }  // namespace kordalt

@@ -129,8 +129,15 @@ public:
         if (!Net.GameRunning && refused_.empty()) SendStartNewGame(peer_, true);
     }
     void BecomeServer() override {}
-    void ShowMapForWaiting() override {}
-    void ShowWaitingInfo(const std::string&) override {}
+    void ShowMapForWaiting() override {
+        std::printf("waiting map of %d states\n", int{Game.GosCount});
+        std::fflush(stdout);
+    }
+    // The news' first line: the running game's year.
+    void ShowWaitingInfo(const std::string& text) override {
+        std::printf("waiting news: %s\n", Cp1251ToUtf8(text.substr(0, text.find('\r'))).c_str());
+        std::fflush(stdout);
+    }
 
     // INetSendUi: the fault point is passed before each result and once they all went.
     void ShowSendingNotice(bool visible) override {

@@ -256,7 +256,9 @@ TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
-    EXPECT_EQ(PlayMode.GameMode, 1);
+    // The dispatcher reports it; the lobby's rules alone set the role.
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(Net.LobbyServerID, anna.Id());
     EXPECT_TRUE(boris.lobby.calls.empty());
 }
 
@@ -950,6 +952,24 @@ TEST_F(ServerRaces, TheServerTellsEveryPlayerThatAClientLeft) {
     EXPECT_EQ(Game.mGos[2].Player, boris.Id());
 }
 
+// Clara, who holds no state, says again and again that she leaves Anna's
+// game: nothing changes and nobody is told anything.
+TEST_F(NetDispatch, AnExitFromAPlayerWithoutAStateChangesNothing) {
+    PlayMode.GameMode = kServer;
+    anna.loop.StartRun();
+    for (NetPeer* p : {&boris, &clara}) p->queue.SetAcceptedMessages(TNetCodeSet{});
+    const std::string before = Tables();
+    for (int i = 0; i < 50; ++i)
+        DispatchNetMessage(Item(clara.Id(), MakeValueMessage(dx_Game_Exit, 1)), anna.loop, anna.lobby);
+    EXPECT_TRUE(Tables() == before);
+    // A chat line after the Exits: what they made Anna send came before it.
+    SendAllMessage(*anna.peer, "after", 0);
+    for (NetPeer* p : {&boris, &clara}) {
+        ASSERT_TRUE(test::WaitFor([&] { return p->queue.Holds(dx_Connect_Msg, anna.Id()); }));
+        EXPECT_EQ(p->queue.Count(), 1u);
+    }
+}
+
 // Clara waits outside Anna's game: she takes the seating of the game's server
 // alone, once it fits the game's states, and drops it while she plays.
 TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame) {
@@ -963,7 +983,7 @@ TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame
         bool running;
         TNetMessage message;
         std::vector<std::string> calls;
-        const char* noted;  // empty: no note
+        std::string noted;  // empty: no note
     } cases[] = {
         {"the seating", false, MakeSeatingForWaiting({anna.Id(), boris.Id()}), {seated}, ""},
         {"while a game runs here", true, MakeSeatingForWaiting({anna.Id()}), {}, ""},
@@ -972,6 +992,28 @@ TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame
          MakeSeatingForWaiting({1, 2, 3, 4, 5}),
          {},
          "message 23 (seating for waiting players) from anna refused: 5 players seated in 4 states"},
+        {"nobody", false, MakeSeatingForWaiting({}), {}, "refused: nobody of the session seated"},
+        {"the waiting player himself",
+         false,
+         MakeSeatingForWaiting({anna.Id(), clara.Id()}),
+         {},
+         "refused: this peer seated"},
+        {"one player twice",
+         false,
+         MakeSeatingForWaiting({boris.Id(), boris.Id()}),
+         {},
+         "refused: player " + std::to_string(boris.Id()) + " seated twice"},
+        {"players not in the session",
+         false,
+         MakeSeatingForWaiting({998, 999}),
+         {},
+         "refused: nobody of the session seated"},
+        // As the server sent it before a player left.
+        {"a player who left the session",
+         false,
+         MakeSeatingForWaiting({anna.Id(), 999}),
+         {"seating " + std::to_string(anna.Id()) + " 999"},
+         ""},
         {"a seat without its player",
          false,
          MakeSeatingForWaiting({anna.Id(), 0}),
@@ -992,7 +1034,7 @@ TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame
         DispatchNetMessage(Item(anna.Id(), c.message), clara.loop, clara.lobby);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(clara.lobby.calls, c.calls);
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), *c.noted ? 1 : 0) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.noted.empty() ? 0 : 1) << log;
         EXPECT_NE(log.find(c.noted), std::string::npos) << log;
     }
 }

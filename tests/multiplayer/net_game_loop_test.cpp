@@ -26,7 +26,11 @@ class NoSendUi final : public INetSendUi {
 public:
     void ShowSendingNotice(bool) override {}
     void ServerNotFound() override { serverNotFound = true; }
+    void SendingResult() override {
+        if (sendingResult) sendingResult();
+    }
     bool serverNotFound = false;
+    std::function<void()> sendingResult;  // as the year's result goes to one more player
 };
 
 // Turns end with the scripted results; waits pump events with a bound.
@@ -524,7 +528,34 @@ TEST_F(NetLoop, APeerCutOffOffersTheLastYearItShared) {
     EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
     ASSERT_EQ(checksums.size(), 2u);
     EXPECT_EQ(SharedGameChecksum(), checksums[0]);
-    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
+}
+
+// Anna plays Boris's first year, which he plays too. His next year reaches
+// her only: she is cut off as she plays it, before anyone else did. She
+// offers to save the year Boris played, not the one she took last.
+TEST_F(NetLoop, AClientCutOffOffersTheLastYearAnotherPlayerPlayed) {
+    annaPeer->OnSessionLost = [](TCustomPeerPlay&) { Net.ExitGame = TExitGame::SessionLost; };
+    Game.Year = 1;
+    BeginClientRun({TTurnResult::Pass, TTurnResult::Pass});
+    std::vector<int64_t> checksums;  // at the top of each turn
+    ui.duringTurn = [&] {
+        checksums.push_back(SharedGameChecksum());
+        if (checksums.size() == 1)
+            AsBoris([&] { SendEndOfTurn(*boris); });
+        else
+            service.network.CutOff(annaPeer->DirectPlay());
+    };
+    ui.afterOthers = [&] {
+        if (ui.turnYears.size() != 1) return;
+        ++Game.Year;
+        AsBoris([&] { SendFull(*boris, sendUi); });
+        --Game.Year;
+    };
+    RunLoop();
+    EXPECT_EQ(ui.turnYears, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
+    ASSERT_EQ(checksums.size(), 2u);
+    EXPECT_EQ(SharedGameChecksum(), checksums[0]);
 }
 
 // Anna serves and is cut off from the session (stopped past the keep-alive,
@@ -542,10 +573,29 @@ TEST_F(NetLoop, AServerCutOffWhileComputingNeitherShowsNorSendsTheYear) {
     EXPECT_EQ(ui.lost, std::vector<bool>{true});
     EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
     EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
-    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
     // Boris sees Anna go after all she sent: the first year and her turn of it.
     ASSERT_TRUE(test::WaitFor([&] { return boris->Players().Count() == 1; }));
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
+}
+
+// Anna's state falls in the year she computes; she is cut off from the
+// session as she sends it, before the session told her: she shows no defeat
+// and offers to save the year Boris played.
+TEST_F(NetLoop, AServerCutOffWhileSendingTheYearHerStateLostShowsNoDefeat) {
+    BeginServedRunThatCanBeCutOff(1, {TTurnResult::Next});
+    int64_t sharedChecksum = 0;
+    ui.duringTurn = [&] {
+        sharedChecksum = SharedGameChecksum();
+        Map->TransferSquares(1, 3, Map->RegionSize(1));
+        Game.mGos[1].Alive = 0;
+    };
+    sendUi.sendingResult = [&] { service.network.CutOff(annaPeer->DirectPlay()); };
+    RunLoop();
+    sendUi.sendingResult = nullptr;
+    EXPECT_EQ(ui.defeated, 0);
+    EXPECT_EQ(ui.lost, std::vector<bool>{true});
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
+    EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
 }
 
 // The same when the year she computes ends the game, or when her own state
@@ -578,7 +628,6 @@ TEST_P(NetLoopCutOff, AServerCutOffWhileComputingShowsNoEndOfTheGame) {
     EXPECT_EQ(ui.offeredYears, std::vector<int>{year});
     EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
     EXPECT_EQ(Game.mGos[1].Alive, 1);
-    EXPECT_EQ(annaLoop.Phase(), TYearPhase::Lost);
     ASSERT_TRUE(test::WaitFor([&] { return boris->Players().Count() == 1; }));
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
 }

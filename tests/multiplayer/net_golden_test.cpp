@@ -88,6 +88,7 @@ TEST_F(GoldenGame, EveryMessageKindKeepsItsBytes) {
          [] {
              return MakeSeatingForWaiting({0x101, 0x12345678});
          }},
+        {"game_server", [] { return MakeGameServerMessage(0x12345678); }},
         {"full", [] { return MakeFullInf(0x12345678, 3); }},
         {"half_to_2", [] { return MakeHalfInf(2); }},
         {"half_to_4", [] { return MakeHalfInf(4); }},  // no records

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -186,6 +187,17 @@ TEST_F(NetworkGameObject, TheLobbysSuccessorStartsANewGameOnTheMapItTook) {
     EXPECT_EQ(first->state.Year, 1);
 }
 
+// Boris, the lobby's server, leaves it to Anna, who joined last: she serves
+// the lobby, and her window is told once.
+TEST_F(NetworkGameObject, TheLobbysServerGivesItsRoleToTheLastPlayer) {
+    Open(false);
+    SendServerRight(*boris);
+    ASSERT_TRUE(test::WaitFor([&] { return lobby.becameServer == 1; }));
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(Net.LobbyServerID, Anna().LocalPlayer()->ID);
+    EXPECT_TRUE(anna->Rules().ServesLobby());
+}
+
 // Boris's lobby's server dies and Clara, his successor, serves it: Anna, who
 // joins then, knows Clara as its server before any message.
 TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
@@ -241,8 +253,10 @@ enum class TWait { LeftIt, Told, NotTold };
 
 class WaitingPlayer : public NetworkGameObject {
 protected:
-    // Boris, Clara, the `others` and Anna join in that order.
-    void OpenTheSession(const std::vector<std::pair<TPeerPlay*, const char*>>& others = {}) {
+    // Boris, Clara, the `others` and Anna join in that order; Boris, the
+    // lobby's server, tells Anna that he serves the game unless `told` is false.
+    void OpenTheSession(const std::vector<std::pair<TPeerPlay*, const char*>>& others = {},
+                        bool told = true) {
         boris->SetGUID(test::kGameGuid);
         boris->SetProviderName("TCP/IP");
         boris->OpenSession(true, "object", "boris");
@@ -267,6 +281,16 @@ protected:
         Game.mGos[2].Player = claraId;
         Game.mGos[3].Player = Game.mGos[4].Player = 0;
         for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+        if (told) BorisTellsAnnaWhoServes(BorisId());
+    }
+
+    // As the lobby's server tells a newcomer; a chat line after it shows that Anna took it.
+    void BorisTellsAnnaWhoServes(uint32_t server) {
+        const TNetMessage word = MakeGameServerMessage(server);
+        boris->SendMessage(annaId, word.data(), static_cast<int32_t>(word.size()));
+        SendAllMessage(*boris, "told", 0);
+        ASSERT_TRUE(
+            test::WaitFor([&] { return !lobby.lines.empty() && lobby.lines.back() == "boris: told"; }));
     }
 
     // Anna waits outside Boris's game as `wait` says.
@@ -304,13 +328,17 @@ protected:
         BorisDies(wait == TWait::NotTold ? 0 : claraId);
     }
 
-    // Clara's year: the map for the waiting players, then their news and seating.
+    // Clara's year: the map for the waiting players, then their news and her
+    // game's seating, in which she holds state 2.
     void ClaraSendsHerYear(uint8_t year) {
         Game.Year = year;
+        const uint32_t holder = Game.mGos[2].Player;
+        Game.mGos[2].Player = claraId;
         Net.GameRunning = 1;  // as Clara sends it
         SendMap(clara);
         Net.GameRunning = 0;
         SendInfoForWaiting(clara);
+        Game.mGos[2].Player = holder;
     }
 
     void FollowsClara();
@@ -386,8 +414,64 @@ TEST_F(NetworkGameObject, ANewcomerDuringAGameGetsItsMapAndNewsAtOnce) {
         clara.OpenSession(false, "object", "clara");
         EXPECT_TRUE(test::WaitFor([&] { return got.size() >= 3; }));
     });
-    EXPECT_EQ(got, (std::vector<uint32_t>{dx_Game_SendMapForWaiting, dx_Game_SendInfoForWaiting,
-                                          dx_Game_SeatingForWaiting}));
+    EXPECT_EQ(got, (std::vector<uint32_t>{dx_Game_GameServer, dx_Game_SendMapForWaiting,
+                                          dx_Game_SendInfoForWaiting, dx_Game_SeatingForWaiting}));
+}
+
+// Anna joins while Clara serves the game of the session Boris hosts (he
+// handed it over, or his state fell). Clara's word that she serves is no word;
+// her news, come before Boris's, wait for it. Once Boris says that Clara
+// serves, Anna takes her map, news and seating unrefused.
+TEST_F(WaitingPlayer, ThatJoinedLearnsTheGamesServerFromTheLobbysServer) {
+    OpenTheSession({}, false);
+    Game.mGos[1].Player = 0;  // Boris left the game
+    const TNetMessage claraServes = MakeGameServerMessage(claraId);
+    testing::internal::CaptureStderr();
+    clara.SendMessage(annaId, claraServes.data(), static_cast<int32_t>(claraServes.size()));
+    ClaraSendsHerYear(9);
+    ASSERT_TRUE(test::WaitFor([&] { return anna->Queue().Holds(dx_Game_SeatingForWaiting, claraId); }));
+    EXPECT_EQ(lobby.mapsForWaiting, 0);
+    BorisTellsAnnaWhoServes(claraId);
+    EXPECT_EQ(lobby.mapsForWaiting, 1);
+    EXPECT_EQ(lobby.news, std::vector<std::string>{WaitingInfoText()});
+    EXPECT_EQ(*anna->Rules().ToldSeating(), std::vector<uint32_t>{claraId});
+    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+    EXPECT_EQ(Net.GameServerID, claraId);
+    EXPECT_EQ(Net.LobbyServerID, BorisId());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(
+        log.find("message 26 (the game's server) from clara refused: the sender is not the lobby's server"),
+        std::string::npos)
+        << log;
+}
+
+// Anna hosts the session and left the game she served; Boris serves it now.
+// Clara, who joins, is told by Anna that Boris serves it.
+TEST_F(NetworkGameObject, TheLobbysServerTellsANewcomerWhoServesTheGame) {
+    Open(true);
+    Game.mGos[1].Player = Anna().LocalPlayer()->ID;
+    Game.mGos[2].Player = BorisId();
+    Game.mGos[3].Player = Game.mGos[4].Player = 0;
+    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+    anna->RunGame([] {});
+    ASSERT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+    std::vector<uint32_t> told;
+    TNetQueue claraQueue(
+        [&](const NetQueueItem& item) {
+            if (auto server = ReadGameServerMessage(item.Data)) told.push_back(*server);
+        },
+        nullptr);
+    claraQueue.SetAcceptedMessages(AllMessageCodes);
+    TPeerPlay clara(nullptr, service);
+    clara.OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer& from, const void* data, int32_t size) {
+        claraQueue.PeerPlayMessage(from.ID, data, size);
+    };
+    clara.SetGUID(test::kGameGuid);
+    clara.SetProviderName("TCP/IP");
+    clara.OpenSession(false, "object", "clara");
+    ASSERT_TRUE(test::WaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<uint32_t>{BorisId()});
 }
 
 // Having joined during the game and not been told its seating yet, Anna
