@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 namespace kordalt {
 namespace {
@@ -17,12 +16,15 @@ void InitSodium() {
     if (!ready) throw std::runtime_error("libsodium cannot start");
 }
 
-// What is signed: the context, the signer's public key and the bytes.
-std::vector<uint8_t> Signed(const TResultPublicKey& key, std::span<const uint8_t> bytes) {
-    std::vector<uint8_t> m(kContext.begin(), kContext.end());
-    m.insert(m.end(), key.begin(), key.end());
-    m.insert(m.end(), bytes.begin(), bytes.end());
-    return m;
+// What is signed: the context, the signer's public key and the bytes, hashed
+// once (Ed25519ph), so that a large result is read once.
+crypto_sign_state HashedForSigning(const TResultPublicKey& key, std::span<const uint8_t> bytes) {
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(kContext.data()), kContext.size());
+    crypto_sign_update(&state, key.data(), key.size());
+    crypto_sign_update(&state, bytes.data(), bytes.size());
+    return state;
 }
 
 }  // namespace
@@ -40,17 +42,17 @@ TResultKey::TResultKey(std::span<const uint8_t, 32> seed) {
 TResultKey::~TResultKey() { sodium_memzero(secret_.data(), secret_.size()); }
 
 TResultSignature TResultKey::Sign(std::span<const uint8_t> bytes) const {
-    const std::vector<uint8_t> m = Signed(public_, bytes);
+    crypto_sign_state state = HashedForSigning(public_, bytes);
     TResultSignature signature{};
-    crypto_sign_detached(signature.data(), nullptr, m.data(), m.size(), secret_.data());
+    crypto_sign_final_create(&state, signature.data(), nullptr, secret_.data());
     return signature;
 }
 
 bool SignedBy(const TResultPublicKey& key, const TResultSignature& signature,
               std::span<const uint8_t> bytes) {
     InitSodium();
-    const std::vector<uint8_t> m = Signed(key, bytes);
-    return crypto_sign_verify_detached(signature.data(), m.data(), m.size(), key.data()) == 0;
+    crypto_sign_state state = HashedForSigning(key, bytes);
+    return crypto_sign_final_verify(&state, signature.data(), key.data()) == 0;
 }
 
 }  // namespace kordalt

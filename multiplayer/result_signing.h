@@ -1,7 +1,7 @@
 // The keys that sign a network game's year results: the game's server makes a
 // pair when it starts or takes over a run and signs every result it sends; the
 // peers check each result with the public key of the server that computed it.
-// Ed25519 through libsodium.
+// Ed25519 (its prehashed form) through libsodium.
 #pragma once
 
 #include <array>
