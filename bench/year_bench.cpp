@@ -1,7 +1,7 @@
 // One computed year of a 20-state game on a side-100 map in mid-game, the
 // save and load of that game in memory and through a file, the year of a
 // network game of four automatic players on loopback, and the compressed
-// full snapshot that carries each year's result.
+// full snapshot that carries each year's result, its signing and its check.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +28,7 @@
 #include "game/ui_hooks.h"
 #include "multiplayer/net_envelope.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/result_signing.h"
 #include "platform/program_path.h"
 
 namespace kordalt {
@@ -197,6 +198,32 @@ void BM_FullSnapshotCoder(benchmark::State& state) {
     state.counters["decompress_ms"] = decompress.count() / rounds;
 }
 BENCHMARK(BM_FullSnapshotCoder)->Arg(10)->Arg(kMidGameYear)->Unit(benchmark::kMillisecond);
+
+// The year's result of the game at the start of year Arg, signed as its server
+// signs it and checked as each client and a server's successor check it; beside
+// BM_Year, what the signature adds to a year.
+void BM_SignYearResult(benchmark::State& state) {
+    MidGame game(static_cast<int>(state.range(0)));
+    LoadGameImage(game.image);
+    const TResultKey key;
+    TNetMessage full = MakeFullInf(1, 0);
+    for (auto _ : state) SignFullInf(full, key);
+    if (!CheckFullInfSignature(full, key.Public())) state.SkipWithError("the signature does not verify");
+    state.counters["snapshot_bytes"] = static_cast<double>(full.size());
+}
+BENCHMARK(BM_SignYearResult)->Arg(10)->Arg(kMidGameYear)->Unit(benchmark::kMillisecond);
+
+void BM_CheckYearResult(benchmark::State& state) {
+    MidGame game(static_cast<int>(state.range(0)));
+    LoadGameImage(game.image);
+    const TResultKey key;
+    TNetMessage full = MakeFullInf(1, 0);
+    SignFullInf(full, key);
+    for (auto _ : state)
+        if (!CheckFullInfSignature(full, key.Public())) state.SkipWithError("the signature does not verify");
+    state.counters["snapshot_bytes"] = static_cast<double>(full.size());
+}
+BENCHMARK(BM_CheckYearResult)->Arg(10)->Arg(kMidGameYear)->Unit(benchmark::kMillisecond);
 
 // ---- A network game of four automatic players ----
 

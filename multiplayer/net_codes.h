@@ -30,8 +30,10 @@ enum : uint32_t {
     dx_Game_PlayerLeft = 22,      // the game's server: the player of a state left the game
     // The game's server: the players of its living states, to waiting players.
     dx_Game_SeatingForWaiting = 23,
+    // The game's server: the public key that signs its results.
+    dx_Game_ServerKey = 24,
     // The lobby's server: who serves the game that runs in the session, to a newcomer.
-    dx_Game_GameServer = 26,
+    dx_Game_GameServer = 25,
     dx_Compressed = 1000,  // the envelope of a compressed message
 };
 

@@ -138,7 +138,19 @@ TChecked<> TakeServerRight(TNetDelivery& d) {
 TChecked<> TakeFull(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data);
     if (!full) return full.Refusal();
-    if (!StaleYear(full->state.Year)) TakeFullInf(*full, d.peer);
+    // Signed by the server that computed it: the game's own, or the one gone
+    // whose result its successor passes on.
+    if (auto signature = CheckFullInfSignature(d.item.Data, d.loop.ServerKey()); !signature) return signature;
+    if (StaleYear(full->state.Year)) return {};
+    TakeFullInf(*full, d.peer);
+    d.loop.ResultTaken(d.item.Data);
+    return {};
+}
+
+TChecked<> TakeServerKey(TNetDelivery& d) {
+    auto key = ReadServerKey(d.item.Data);
+    if (!key) return key.Refusal();
+    d.loop.ServerKeyTaken(*key);
     return {};
 }
 
@@ -267,12 +279,17 @@ TChecked<> SurvivorResultFits(const TFullInf& full, std::set<uint32_t>& left) {
 TChecked<> TakeSurvivorResult(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
     if (!full) return full.Refusal();
+    // Only the server that is gone could have computed it: it carries that server's signature.
+    if (auto signature = CheckFullInfSignature(d.item.Data, d.loop.ServerKey(), dx_Game_SurvivorResult);
+        !signature)
+        return signature;
     std::set<uint32_t> left;
     if (auto fits = SurvivorResultFits(*full, left); !fits) return fits;
     const uint8_t year = full->state.Year;
     switch (d.loop.OfferedResult(year, SharedDigest(*full))) {
         case TSuccession::TOffer::Take:
             TakeFullInf(*full, d.peer);
+            d.loop.ResultTaken(d.item.Data);
             for (uint32_t id : left) GiveStatesToComputer(id);
             return {};
         case TSuccession::TOffer::TakenAlready:
@@ -407,6 +424,15 @@ constexpr TNetMessageKind kMessages[] = {
      TakePlayerLeft},
     {dx_Game_SeatingForWaiting, "seating for waiting players", ServerToClients, GameServer, Waiting,
      [] { return kSeatingForWaitingMaxSize; }, TakeSeatingForWaiting},
+    // Comes before the server's first result, which a successor may pass on after it left.
+    {.code = dx_Game_ServerKey,
+     .what = "server's key",
+     .direction = ServerToClients,
+     .sender = GameServer,
+     .steps = YearResult,
+     .largest = [] { return kServerKeySize; },
+     .handle = TakeServerKey,
+     .afterLeaving = true},
     {dx_Game_GameServer, "the game's server", ServerToClients, LobbyServer, Waiting,
      [] { return kGameServerMessageSize; }, TakeGameServer},
 };

@@ -56,12 +56,13 @@ std::vector<std::string> HumanNames() {
     return names;
 }
 
-// The server leaves with the main screen's exit.
-void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi) {
+// The server leaves with the main screen's exit; `result` signs the year's result.
+void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi,
+                 const std::function<TNetMessage()>& result) {
     if (CountHumanStates() > 1) {
         if (ui.AskOthersContinue()) {
             // The others take the year, then go on with the server's successor.
-            SendYearResult(peer, sendUi);
+            SendYearResult(peer, sendUi, result());
             PlayMode.GameMode = kNetworkClient;
             SendExit(peer);
         } else {
@@ -181,12 +182,18 @@ void TNetYearLoop::StartRun() {
     Net.TurnsPlayed = 0;
     if (PlayMode.GameMode == kServer) Net.GameServerID = OwnId(peer_);
     turnEnded_ = false;
-    keptResult_.clear();
+    keptResult_ = {};
     keptYear_ = 0;
-    sharedResult_.clear();
+    sharedResult_ = {};
     sharedYear_ = 0;
     turnsHeld_.clear();
     exitsHeard_.clear();
+    // A run's server signs with a new key; its clients learn it with the run's start.
+    ownKey_.reset();
+    if (PlayMode.GameMode == kServer) ownKey_.emplace();
+    keyAnnounced_ = false;
+    serverKey_.reset();
+    takenResult_ = {};
     succession_.Start(Net.GameServerID);
     Net.GameRunning = 1;
     queue_.SetAcceptedMessages(AllMessageCodes);
@@ -269,17 +276,39 @@ bool TNetYearLoop::DroppedWhileServing(INetLoopUi& ui) {
 // a peer cut off (frozen past the keep-alive, say) goes back to the last one
 // shared. A result taken from a server that reached this peer only is not.
 void TNetYearLoop::OfferTheLastSharedYear(INetLoopUi& ui) {
-    if (!sharedResult_.empty() && !YearArrived() && Game.Year != sharedYear_)
-        if (auto shared = ReadFullInf(sharedResult_)) {
+    if (!sharedResult_.full.empty() && !YearArrived() && Game.Year != sharedYear_)
+        if (auto shared = ReadFullInf(sharedResult_.full)) {
             CommitFullInf(*shared);
             keptResult_ = sharedResult_;
         }
     ui.GameLost(Net.FullStateHeld != 0 || PlayMode.GameMode == kServer);
 }
 
-void TNetYearLoop::KeepYearResult(uint32_t serverId) {
-    keptResult_ = MakeFullInf(serverId, static_cast<uint8_t>(PlayMode.TurnMinutes));
+void TNetYearLoop::KeepYearResult(TSignedResult result) {
+    keptResult_ = std::move(result);
     keptYear_ = static_cast<uint8_t>(Game.Year);
+}
+
+void TNetYearLoop::ResultTaken(TNetMessage full) {
+    NameFullInfServer(full, Net.GameServerID);
+    takenResult_ = {std::move(full), serverKey_.value_or(TResultPublicKey{})};
+}
+
+// The players learn this server's key before its first result.
+void TNetYearLoop::AnnounceKey() {
+    if (!ownKey_) ownKey_.emplace();
+    if (keyAnnounced_) return;
+    SendServerKey(peer_, ownKey_->Public());
+    serverKey_ = ownKey_->Public();
+    keyAnnounced_ = true;
+}
+
+// The year's result as this server sends it: signed with its key, told first.
+TSignedResult TNetYearLoop::SignedResult() {
+    AnnounceKey();
+    TNetMessage result = MakeFullInf(OwnId(peer_), static_cast<uint8_t>(PlayMode.TurnMinutes));
+    SignFullInf(result, *ownKey_);
+    return {std::move(result), ownKey_->Public()};
 }
 
 void TNetYearLoop::ShareKeptResult() {
@@ -288,8 +317,8 @@ void TNetYearLoop::ShareKeptResult() {
 }
 
 // The latest result this peer holds: one taken and not yet played, or the one kept.
-TNetMessage TNetYearLoop::HeldResult() const {
-    if (YearArrived()) return MakeFullInf(Net.GameServerID, static_cast<uint8_t>(PlayMode.TurnMinutes));
+const TSignedResult& TNetYearLoop::HeldResult() const {
+    if (YearArrived()) return takenResult_;
     return keptResult_;
 }
 
@@ -303,8 +332,6 @@ uint8_t TNetYearLoop::HeldYear() const {
 // The game is over here with the result this peer holds: it keeps it for a
 // successor of a server that died sending it.
 void TNetYearLoop::EndWithTheFinalResult() {
-    // A client kept the result at the top of the year; the server computed it since.
-    if (PlayMode.GameMode == kServer) KeepYearResult(OwnId(peer_));
     turnEnded_ = false;
     succession_.End(static_cast<uint8_t>(Game.Year), PlayMode.GameMode == kServer);
 }
@@ -362,7 +389,7 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
         if (DroppedWhileServing(ui)) return false;
         if (Game.mGos[Game.CurrentGos].Alive == 0) {
             // The others take the year, then go on with the server's successor.
-            SendYearResult(peer_, sendUi_);
+            SendYearResult(peer_, sendUi_, SignedResult().full);
             if (DroppedWhileServing(ui)) return false;
             if (Game.Year < YearCount && FirstHumanState(0) != 0) {
                 PlayMode.GameMode = kNetworkClient;
@@ -374,14 +401,18 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
     }
     if (result == TTurnResult::Quit) {
         if (PlayMode.GameMode == kServer)
-            ServerQuits(peer_, ui, sendUi_);
+            ServerQuits(peer_, ui, sendUi_, [this] { return SignedResult().full; });
         else
             SendExit(peer_);
         return false;
     }
     if (!GameOver()) return true;
-    // The others see the end from the final result.
-    if (PlayMode.GameMode == kServer) SendYearResult(peer_, sendUi_);
+    // The others see the end from the final result, which the server keeps for a successor's call.
+    if (PlayMode.GameMode == kServer) {
+        TSignedResult result = SignedResult();
+        SendYearResult(peer_, sendUi_, result.full);
+        KeepYearResult(std::move(result));
+    }
     EndWithTheFinalResult();
     return false;
 }
@@ -400,11 +431,12 @@ void TNetYearLoop::GameServerLeft(uint32_t playerId) {
 // The server, or the successor this peer awaited or followed, is gone. Its
 // last result, when queued, is taken first.
 void TNetYearLoop::ServerGone(uint32_t server) {
-    if (queue_.Holds(dx_Game_SendFull, server)) {
-        queue_.PumpNetQueue(TNetCodeSet{}.set(dx_Game_SendFull));
-        // The result gave the server its states back.
-        GiveStatesToComputer(server);
-    }
+    // With the key that signs it, which came before it.
+    const bool resultQueued = queue_.Holds(dx_Game_SendFull, server);
+    if (resultQueued || queue_.Holds(dx_Game_ServerKey, server))
+        queue_.PumpNetQueue(TNetCodeSet{}.set(dx_Game_SendFull).set(dx_Game_ServerKey));
+    // The result gave the server its states back.
+    if (resultQueued) GiveStatesToComputer(server);
     const uint32_t heir = HeirOfServer(peer_, server);
     if (succession_.Ended()) {
         Carry(succession_.ServerGone(OwnId(peer_), heir, Survivors(peer_, server), HeldYear(),
@@ -420,6 +452,9 @@ void TNetYearLoop::ServerGone(uint32_t server) {
     if (heir == own) {
         // A client's marks of the others came without their turns: the answers bring both.
         PlayMode.GameMode = kServer;
+        // It signs with a key of its own, told once the survivors have what the gone server sent.
+        ownKey_.emplace();
+        keyAnnounced_ = false;
         ClearEndOfTurnMarks(Game.CurrentGos);
         std::erase_if(turnsHeld_, [](const auto& held) { return held.first != Game.CurrentGos; });
         if (OnTookOver) OnTookOver();
@@ -465,7 +500,7 @@ void TNetYearLoop::Carry(const TSuccessionActions& a) {
     if (a.call)
         for (uint32_t id : succession_.Awaited()) SendSuccessorCall(peer_, id, HeldYear());
     if (a.answerTo != 0) {
-        if (a.answerWithResult) SendSurvivorResult(peer_, a.answerTo, HeldResult());
+        if (a.answerWithResult) SendSurvivorResult(peer_, a.answerTo, HeldResult().full);
         SendSurvivorAnswer(peer_, a.answerTo, HeldYear(), turnEnded_ && !YearArrived());
     }
     if (!a.tookOver) return;
@@ -475,9 +510,13 @@ void TNetYearLoop::Carry(const TSuccessionActions& a) {
     }
     if (PlayMode.GameMode == kServer) ConfirmExits();
     if (!a.behind.empty()) {
-        const TNetMessage result = HeldResult();
-        for (uint32_t id : a.behind) SendKeptFull(peer_, id, result, OwnId(peer_));
+        // Passed on as its server signed it, with the key that checks it.
+        const TSignedResult& result = HeldResult();
+        for (uint32_t id : a.behind) SendKeptFull(peer_, id, result.full, OwnId(peer_), result.key);
+        // They learn this server's own key after it.
+        keyAnnounced_ = false;
     }
+    if (PlayMode.GameMode == kServer) AnnounceKey();
 }
 
 // Neither this successor nor any survivor holds a state of the game: they are
@@ -513,12 +552,15 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         SelectPlayersState(ownId);
         if (Game.CurrentGos < 1 || Game.CurrentGos > Game.GosCount) return;
         if (PlayMode.GameMode == kServer) {
+            TSignedResult result = SignedResult();
             if (Net.TurnsPlayed == 0)
-                SendFull(peer_, sendUi_);
+                SendFull(peer_, sendUi_, result.full);
             else
-                SendYearResult(peer_, sendUi_);
+                SendYearResult(peer_, sendUi_, result.full);
+            KeepYearResult(std::move(result));
+        } else {
+            KeepYearResult(takenResult_);
         }
-        KeepYearResult(PlayMode.GameMode == kServer ? ownId : Net.GameServerID);
         if (DroppedWhileServing(ui)) return;
         Net.AcceptFullInf = 0;
         Net.AcceptHalfInf = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/game_windows.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/result_signing.h"
 #include "multiplayer/succession.h"
 #include "session/peer_play.h"
 
@@ -94,6 +96,12 @@ protected:
     ~INetLoopUi() = default;
 };
 
+// A full snapshot as its server signed it, and the key that checks it.
+struct TSignedResult {
+    TNetMessage full;
+    TResultPublicKey key{};
+};
+
 // The states of every player who is no longer in the session are played by
 // the computer from now on (GiveStatesToComputer).
 void GiveAbsentPlayersStatesToComputer(TCustomPeerPlay& peer);
@@ -141,6 +149,15 @@ public:
     TSuccession::TOffer OfferedResult(uint8_t year, uint64_t shared) {
         return succession_.OfferedResult(year, shared);
     }
+    // The public key of the game's server, whose signature a result must carry;
+    // during a succession, the key of the server that is gone. None before the
+    // server told it.
+    const std::optional<TResultPublicKey>& ServerKey() const { return serverKey_; }
+    // The game's server told its key.
+    void ServerKeyTaken(const TResultPublicKey& key) { serverKey_ = key; }
+    // A signed full snapshot was taken as this peer's year: kept unchanged, for
+    // a successor of its server.
+    void ResultTaken(TNetMessage full);
     // A client said it leaves the game. The game's server gives its states to
     // the computer and tells every player of a state; a client keeps its word
     // for when it serves.
@@ -178,11 +195,13 @@ private:
     void Carry(const TSuccessionActions& a);
     void CannotGoOn();
     void ConfirmExits();
-    TNetMessage HeldResult() const;
+    const TSignedResult& HeldResult() const;
+    TSignedResult SignedResult();
+    void AnnounceKey();
     void RestoreHeldTurns();
     uint8_t HeldYear() const;
     void EndWithTheFinalResult();
-    void KeepYearResult(uint32_t serverId);
+    void KeepYearResult(TSignedResult result);
     void ShareKeptResult();
     bool FinishYear(INetLoopUi& ui, TTurnResult result);
 
@@ -194,11 +213,11 @@ private:
     // What ended the wait under way; its first answer holds.
     TWaitEnd waitEnd_ = TWaitEnd::None;
     // The latest year result this peer took or sent, as the full snapshot it was.
-    TNetMessage keptResult_;
+    TSignedResult keptResult_;
     uint8_t keptYear_ = 0;
     // The latest result this peer knows the game shared: one another player
     // played (his end of turn of its year came).
-    TNetMessage sharedResult_;
+    TSignedResult sharedResult_;
     uint8_t sharedYear_ = 0;
     TSuccession succession_{kSuccessionBound};
     std::chrono::steady_clock::time_point awaitingSince_;
@@ -206,6 +225,13 @@ private:
     std::map<uint8_t, uint8_t> turnsHeld_;
     // Clients that said they leave the game, which this peer did not confirm as its server.
     std::set<uint32_t> exitsHeard_;
+    // The key this peer signs with while it serves, made when it starts or takes
+    // over a run, and whether the players have been told it.
+    std::optional<TResultKey> ownKey_;
+    bool keyAnnounced_ = false;
+    std::optional<TResultPublicKey> serverKey_;
+    // The latest signed full snapshot taken from another peer, as it came.
+    TSignedResult takenResult_;
 };
 
 }  // namespace kordalt

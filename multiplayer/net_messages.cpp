@@ -10,6 +10,7 @@
 #include "game/state_commit.h"
 #include "game/validate.h"
 #include "multiplayer/net_codes.h"
+#include "multiplayer/net_queue.h"
 #include "platform/record_body.h"
 
 namespace kordalt {
@@ -120,6 +121,7 @@ struct TFullWire {
     uint32_t serverId = 0;
     uint16_t count = 0;
     std::vector<TMessageRec> records;
+    TResultSignature signature{};  // in the unused record that ends the block
 
     template <class V, class Self>
     static void Describe(V& v, Self& m) {
@@ -144,7 +146,19 @@ struct TFullWire {
         v.Field(m.count);
         v.Pad(2);
         v.Sequence(m.records, m.count);
-        v.Tail(kUnusedRecord);
+        v.Field(m.signature);
+        v.Tail(kUnusedRecord - sizeof m.signature);
+    }
+};
+
+struct TServerKeyWire {
+    uint32_t code = dx_Game_ServerKey;
+    TResultPublicKey key{};
+
+    template <class V, class Self>
+    static void Describe(V& v, Self& m) {
+        v.Field(m.code);
+        v.Field(m.key);
     }
 };
 
@@ -344,6 +358,7 @@ const size_t kFullInfSize = FullInfSize();
 const size_t kHalfInfSize = SizeOf(THalfWire{});
 const size_t kClientInfSize = SizeOf(TClientWire{});
 const size_t kSurvivorAnswerSize = SizeOf(TAnswerWire{});
+const size_t kServerKeySize = SizeOf(TServerKeyWire{});
 const size_t kSeatingForWaitingMaxSize = SizeOf(TSeatingWire{}) + MaxGos * sizeof(uint32_t);
 const size_t kGameServerMessageSize = SizeOf(TGameServerWire{});
 
@@ -469,10 +484,58 @@ TChecked<uint32_t> FullInfServer(const TNetMessage& m, uint32_t code) {
 void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code) {
     auto state = std::make_unique<GameState>();
     TFullWire wire{*state};
+    // A survivor's result goes on as a full snapshot.
+    if (m.size() >= sizeof wire.code && NetMessageCode(m) == dx_Game_SurvivorResult)
+        wire.code = dx_Game_SurvivorResult;
     if (!ReadCode(m, wire, "full snapshot")) return;
     wire.serverId = serverId;
     wire.code = code;
     m = Write(wire);
+}
+
+namespace {
+
+// What a full snapshot's signature covers: its bytes under dx_Game_SendFull,
+// naming no server and without the signature. Those two fields a relay changes.
+TChecked<std::pair<TNetMessage, TResultSignature>> SignedPart(const TNetMessage& m, uint32_t code) {
+    auto state = std::make_unique<GameState>();
+    TFullWire wire{*state};
+    wire.code = code;
+    if (auto read = ReadCode(m, wire, "full snapshot"); !read) return read.Refusal();
+    const TResultSignature signature = wire.signature;
+    wire.code = dx_Game_SendFull;
+    wire.serverId = 0;
+    wire.signature = {};
+    return std::pair{Write(wire), signature};
+}
+
+}  // namespace
+
+void SignFullInf(TNetMessage& m, const TResultKey& key) {
+    auto part = SignedPart(m, dx_Game_SendFull);
+    if (!part) return;
+    const TResultSignature signature = key.Sign(part->first);
+    std::copy(signature.begin(), signature.end(), m.end() - kUnusedRecord);
+}
+
+TChecked<> CheckFullInfSignature(const TNetMessage& m, const std::optional<TResultPublicKey>& key,
+                                 uint32_t code) {
+    if (!key) return TRefused{"no key of the server that computed it"};
+    auto part = SignedPart(m, code);
+    if (!part) return part.Refusal();
+    if (!SignedBy(*key, part->second, part->first)) return TRefused{"its signature does not verify"};
+    return {};
+}
+
+TNetMessage MakeServerKey(const TResultPublicKey& key) {
+    return Write(TServerKeyWire{dx_Game_ServerKey, key});
+}
+
+TChecked<TResultPublicKey> ReadServerKey(const TNetMessage& m) {
+    TServerKeyWire wire;
+    if (auto read = ReadCode(m, wire, "server's key"); !read) return read.Refusal();
+    if (m.size() != kServerKeySize) return TRefused{"server's key of " + std::to_string(m.size()) + " bytes"};
+    return wire.key;
 }
 
 void CommitFullInf(TFullInf& full, bool snapshot) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/owner_grid.h"
 #include "game/turn_report.h"
 #include "multiplayer/net_codes.h"
+#include "multiplayer/result_signing.h"
 #include "platform/checked.h"
 #include "platform/short_string.h"
 
@@ -101,6 +103,18 @@ TChecked<uint32_t> FullInfServer(const TNetMessage& m, uint32_t code);
 void NameFullInfServer(TNetMessage& m, uint32_t serverId, uint32_t code = dx_Game_SendFull);
 // Game, Map (with a new snapshot of owners when `snapshot`) and Messages take the snapshot.
 void CommitFullInf(TFullInf& full, bool snapshot = true);
+// A full snapshot the game's server made is signed with its key. The signature
+// covers every byte but the code and the server named, which a relay changes,
+// so it binds the game, the year and the whole result to the server's key.
+void SignFullInf(TNetMessage& m, const TResultKey& key);
+// Refused when the full snapshot under `code` carries no valid signature of `key`.
+TChecked<> CheckFullInfSignature(const TNetMessage& m, const std::optional<TResultPublicKey>& key,
+                                 uint32_t code = dx_Game_SendFull);
+
+// dx_Game_ServerKey: the public key of the game's server, which signs its results.
+TNetMessage MakeServerKey(const TResultPublicKey& key);
+TChecked<TResultPublicKey> ReadServerKey(const TNetMessage& m);
+extern const size_t kServerKeySize;
 
 // dx_Game_SendHalf: the result of a year for the state `recipient`.
 TNetMessage MakeHalfInf(uint8_t recipient);

@@ -50,6 +50,16 @@ std::vector<uint32_t> WaitingPlayers(TCustomPeerPlay& peer) {
     return waiting;
 }
 
+// The player of every state held by a player, alive or not, but this peer, once each.
+std::vector<uint32_t> ResultRecipients(TCustomPeerPlay& peer) {
+    std::vector<uint32_t> recipients;
+    std::set<uint32_t> sent{OwnId(peer)};
+    for (int i = 1; i <= Game.GosCount; ++i)
+        if (Game.mGos[i].Player != 0 && i != Game.CurrentGos && sent.insert(Game.mGos[i].Player).second)
+            recipients.push_back(Game.mGos[i].Player);
+    return recipients;
+}
+
 class SendingNotice {
 public:
     explicit SendingNotice(INetSendUi& ui) : ui_(ui) { ui_.ShowSendingNotice(true); }
@@ -93,9 +103,9 @@ void SendServerRight(TCustomPeerPlay& peer) {
     SendTo(peer, last, MakeValueMessage(dx_Connect_ServerRight, 1));
 }
 
-void SendFull(TCustomPeerPlay& peer, INetSendUi& ui) {
+void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full) {
     SendingNotice notice(ui);
-    const TNetMessage m = Compressed(MakeFullInf(OwnId(peer), static_cast<uint8_t>(PlayMode.TurnMinutes)));
+    const TNetMessage m = Compressed(full);
     for (int i = 1; i <= Game.GosCount; ++i)
         if (HeldByLivingPlayer(i) && i != Game.CurrentGos) SendTo(peer, Game.mGos[i].Player, m);
 }
@@ -111,23 +121,27 @@ void SendHalf(TCustomPeerPlay& peer, INetSendUi& ui) {
     SendInfoForWaiting(peer);
 }
 
-void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui) {
+void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full) {
     {
         SendingNotice notice(ui);
-        const TNetMessage m =
-            Compressed(MakeFullInf(OwnId(peer), static_cast<uint8_t>(PlayMode.TurnMinutes)));
-        std::set<uint32_t> sent{OwnId(peer)};
-        for (int i = 1; i <= Game.GosCount; ++i)
-            if (Game.mGos[i].Player != 0 && i != Game.CurrentGos && sent.insert(Game.mGos[i].Player).second) {
-                ui.SendingResult();
-                SendTo(peer, Game.mGos[i].Player, m);
-            }
+        const TNetMessage m = Compressed(full);
+        for (uint32_t id : ResultRecipients(peer)) {
+            ui.SendingResult();
+            SendTo(peer, id, m);
+        }
     }
     SendMap(peer);
     SendInfoForWaiting(peer);
 }
 
-void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId) {
+void SendServerKey(TCustomPeerPlay& peer, const TResultPublicKey& key) {
+    const TNetMessage m = MakeServerKey(key);
+    for (uint32_t id : ResultRecipients(peer)) SendTo(peer, id, m);
+}
+
+void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId,
+                  const TResultPublicKey& signer) {
+    SendTo(peer, to, MakeServerKey(signer));
     NameFullInfServer(full, serverId);
     SendTo(peer, to, Compressed(full));
 }

@@ -30,15 +30,19 @@ void SendTurnDelay(TCustomPeerPlay& peer, int minutes);
 void SendMap(TCustomPeerPlay& peer);
 void SendAllLoadGame(TCustomPeerPlay& peer);
 void SendServerRight(TCustomPeerPlay& peer);
-// The full snapshot, naming this peer the server, to every other living state's player.
-void SendFull(TCustomPeerPlay& peer, INetSendUi& ui);
+// The full snapshot `full` (signed, naming this peer the server) to every other living state's player.
+void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full);
 void SendHalf(TCustomPeerPlay& peer, INetSendUi& ui);
-// The year's result: the full snapshot (this peer the server) to the player of
-// every state held by a player, alive or not, then the map and the news, so
-// that every peer holds the whole state.
-void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui);
-// A full snapshot made earlier, naming `serverId` the server, to `to` only.
-void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId);
+// The year's result: the full snapshot `full` (signed, naming this peer the
+// server) to the player of every state held by a player, alive or not, then
+// the map and the news, so that every peer holds the whole state.
+void SendYearResult(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full);
+// The public key that signs this server's results, to the same players.
+void SendServerKey(TCustomPeerPlay& peer, const TResultPublicKey& key);
+// A full snapshot made earlier, naming `serverId` the server, to `to` only,
+// after the key of the server that signed it.
+void SendKeptFull(TCustomPeerPlay& peer, uint32_t to, TNetMessage full, uint32_t serverId,
+                  const TResultPublicKey& signer);
 // The year's news, then the seating, to every other player of the session who
 // holds no living state.
 void SendInfoForWaiting(TCustomPeerPlay& peer);

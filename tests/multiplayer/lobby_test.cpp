@@ -32,6 +32,7 @@
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_senders.h"
+#include "net_test_support.h"
 #include "platform/program_path.h"
 #include "session/peer_test_support.h"
 #include "support/net_game_reset.h"
@@ -673,7 +674,7 @@ TEST_F(Lobby, AServerWhoHandsTheGameOverWaitsInTheLobbyAsAClientOfItsHeir) {
     Game.Year = 7;
     // The year loop's hand-over: the year's result to all, then the Exit.
     anna.lobby->RunLoop = [](TConnect& lobby) {
-        SendYearResult(*lobby.Session, lobby);
+        SendSignedYearResult(*lobby.Session, lobby);
         PlayMode.GameMode = kNetworkClient;
         SendExit(*lobby.Session);
     };

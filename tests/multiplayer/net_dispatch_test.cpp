@@ -163,7 +163,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
 // sender the server; the receiver's server stays the one it knew.
 TEST_F(NetDispatch, FullSnapshotGoesToEveryOtherPlayerOfAState) {
     PlayMode.TurnMinutes = 4;
-    SendFull(*anna.peer, sendUi);
+    SendSignedFull(*anna.peer, sendUi);
     EXPECT_EQ(sendUi.calls, (std::vector<std::string>{"notice on", "notice off"}));
     const std::string sent = Tables();
     RunningGameIsAnother();
@@ -185,11 +185,12 @@ TEST_F(NetDispatch, FullSnapshotGoesToEveryOtherPlayerOfAState) {
 // server is taken, naming him; his other messages and another's full state are dropped.
 TEST_F(NetDispatch, OnlyTheLastResultOfAServerThatLeftIsTaken) {
     constexpr uint32_t kGone = 424242, kOther = 434343;
-    const TNetMessage full = MakeFullInf(kGone, 4), other = MakeFullInf(kOther, 4);
+    const TNetMessage full = Signed(MakeFullInf(kGone, 4)), other = Signed(MakeFullInf(kOther, 4));
     RunningGameIsAnother();
     PlayMode.GameMode = kNetworkClient;
     Net.GameRunning = 1;
     Net.GameServerID = kGone;
+    anna.loop.ServerKeyTaken(TestKey().Public());
     const std::string running = Tables();
     for (const auto& [from, message] : {std::pair{kGone, MakeValueMessage(dx_Game_CloseAll, 1)},
                                         std::pair{kOther, other}, std::pair{kGone, other}}) {
@@ -511,7 +512,7 @@ TEST_F(ServerRaces, AClientsFullStateAtTheStartOfARun) {
     PlayMode.GameMode = kNetworkClient;
     Net.GameServerID = anna.Id();
     EnterNetLobby(clara.queue);
-    SendKeptFull(*boris.peer, clara.Id(), borisServes, boris.Id());
+    boris.peer->SendMessage(clara.Id(), borisServes.data(), static_cast<int32_t>(borisServes.size()));
     ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_SendFull); }));
     ExpectRefused([&] { clara.loop.StartRun(); },
                   "message 10 (full state) from boris refused: the sender is not the game's server");
@@ -542,27 +543,52 @@ TEST_F(ServerRaces, AClientsResultAtAHandOver) {
 // Anna served and died before her first state reached anyone. Clara, her
 // successor, holds none: she calls Boris, and goes on from his state when he
 // holds one, else tells him that the game cannot go on, so that both end alike.
+// A result that Anna did not sign, for year 100, is refused with one note.
 TEST_F(ServerRaces, ASuccessorWithoutAStateGoesOnFromASurvivorsOrTellsThemAll) {
-    TNetMessage borissState = MakeFullInf(boris.Id(), 3);
+    TNetMessage borissState = Signed(MakeFullInf(boris.Id(), 3));
     NameFullInfServer(borissState, clara.Id(), dx_Game_SurvivorResult);
-    for (bool borisHoldsIt : {true, false}) {
-        SCOPED_TRACE(borisHoldsIt ? "Boris holds a state" : "nobody holds one");
+    Game.Year = 100;
+    TNetMessage year100 = Signed(MakeFullInf(boris.Id(), 3), TestKey(1));
+    NameFullInfServer(year100, clara.Id(), dx_Game_SurvivorResult);
+    Game.Year = 5;
+    const struct {
+        const char* what;
+        const TNetMessage* sent;
+        bool taken;
+    } cases[] = {
+        {"Boris holds a state", &borissState, true},
+        {"Boris forged one of year 100", &year100, false},
+        {"nobody holds one", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         PlayMode.GameMode = kNetworkClient;
         Net = TNetGame{};
         Net.GameServerID = anna.Id();
         clara.loop.StartRun();
+        clara.loop.ServerKeyTaken(TestKey().Public());  // with the run's start
+        clara.queue.Refusals.Flush();
         boris.queue.SetAcceptedMessages(TNetCodeSet{});
         DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), clara.loop, clara.lobby);
         ASSERT_TRUE(clara.loop.ReportsAwaited());
         ASSERT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_SuccessorCall); }));
-        if (borisHoldsIt) DispatchNetMessage(Item(boris.Id(), borissState), clara.loop, clara.lobby);
-        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(borisHoldsIt ? Game.Year : 0, false)),
-                           clara.loop, clara.lobby);
+        testing::internal::CaptureStderr();
+        if (c.sent) DispatchNetMessage(Item(boris.Id(), *c.sent), clara.loop, clara.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.empty(), c.taken || !c.sent) << log;
+        if (!log.empty()) {
+            EXPECT_EQ(log,
+                      "kordalt: message 20 (survivor's result) from boris refused: its signature does not "
+                      "verify\n");
+        }
+        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(c.sent ? Game.Year : 0, false)), clara.loop,
+                           clara.lobby);
         EXPECT_FALSE(clara.loop.ReportsAwaited());
-        EXPECT_EQ(Net.ExitGame, borisHoldsIt ? TExitGame::None : TExitGame::ServerGone);
-        EXPECT_EQ(PlayMode.GameMode, borisHoldsIt ? kServer : kNetworkClient);
-        EXPECT_EQ(Net.FullStateHeld, borisHoldsIt ? 1 : 0);
-        if (!borisHoldsIt) {
+        EXPECT_EQ(Net.ExitGame, c.taken ? TExitGame::None : TExitGame::ServerGone);
+        EXPECT_EQ(PlayMode.GameMode, c.taken ? kServer : kNetworkClient);
+        EXPECT_EQ(Net.FullStateHeld, c.taken ? 1 : 0);
+        EXPECT_EQ(Game.Year, 5);  // never the forged year 100
+        if (!c.taken) {
             EXPECT_TRUE(test::WaitFor([&] { return boris.queue.Holds(dx_Game_CannotGoOn); }));
         }
         boris.queue.ClearNetQueue();
@@ -579,6 +605,8 @@ TEST_F(ServerRaces, ASuccessorWhoseGameEndedSendsTheEndToThoseBehind) {
     Net.GameServerID = anna.Id();
     clara.loop.StartRun();
     Game.Year = YearCount;  // the final result, taken
+    clara.loop.ServerKeyTaken(TestKey().Public());
+    clara.loop.ResultTaken(Signed(MakeFullInf(anna.Id(), 3)));
     Net.AcceptFullInf = Net.FullStateHeld = 1;
     clara.loop.Play(ui);
     ASSERT_TRUE(clara.loop.HoldsAFinishedGame());
@@ -656,6 +684,60 @@ TEST_F(ServerRaces, AClientsLobbyServerMessagesToANewcomer) {
 namespace kordalt {
 namespace {
 
+// `m` with the signature `from` carries, as a survivor would copy it onto a result he changed.
+TNetMessage WithSignatureOf(TNetMessage m, const TNetMessage& from) {
+    const size_t at = kMessageRecSize, size = sizeof(TResultSignature);
+    std::copy(from.end() - at, from.end() - at + size, m.end() - at);
+    return m;
+}
+
+// Clara takes a full state from Anna, the game's server, only with the
+// signature of the key Anna told; any other is refused with one note.
+TEST_F(NetDispatch, TheServersFullStateIsTakenOnlyWithItsKeysSignature) {
+    const TNetMessage good = Signed(MakeFullInf(anna.Id(), 4));
+    Game.mGos[2].Money = 999999;
+    const TNetMessage changed = WithSignatureOf(MakeFullInf(anna.Id(), 4), good);
+    const TNetMessage unsigned_ = MakeFullInf(anna.Id(), 4);
+    const TNetMessage otherKey = Signed(MakeFullInf(anna.Id(), 4), TestKey(1));
+    RunningGameIsAnother();
+    PlayMode.GameMode = kNetworkClient;
+    Net.GameRunning = 1;
+    Net.GameServerID = anna.Id();
+    const std::string does = "message 10 (full state) from anna refused: its signature does not verify";
+    const std::string none =
+        "message 10 (full state) from anna refused: no key of the server that computed it";
+    const struct {
+        const char* what;
+        bool keyTold;
+        const TNetMessage& message;
+        const std::string& noted;
+    } cases[] = {
+        {"changed after signing", true, changed, does},
+        {"unsigned", true, unsigned_, does},
+        {"signed with another key", true, otherKey, does},
+        {"before the server told its key", false, good, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clara.loop.StartRun();
+        if (c.keyTold) clara.loop.ServerKeyTaken(TestKey().Public());
+        clara.queue.Refusals.Flush();
+        const std::string before = Tables();
+        testing::internal::CaptureStderr();
+        DispatchNetMessage(Item(anna.Id(), c.message), clara.loop, clara.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.noted), std::string::npos) << log;
+        EXPECT_TRUE(Tables() == before);
+        EXPECT_EQ(Net.AcceptFullInf, 0);
+    }
+    DispatchNetMessage(Item(anna.Id(), MakeServerKey(TestKey().Public())), clara.loop, clara.lobby);
+    DispatchNetMessage(Item(anna.Id(), good), clara.loop, clara.lobby);
+    EXPECT_EQ(Net.AcceptFullInf, 1);
+    EXPECT_EQ(Game.Year, 5);
+    EXPECT_NE(Game.mGos[2].Money, 999999);
+}
+
 // Clara, the successor by the rule (the highest id), gathers after Anna handed
 // the game over; Boris, the survivor she awaits, sends results newer than hers.
 class SurvivorResults : public ServerRaces {
@@ -666,6 +748,7 @@ protected:
         PlayMode.TurnMinutes = 3;
         Net.GameServerID = anna.Id();
         clara.loop.StartRun();
+        clara.loop.ServerKeyTaken(TestKey().Public());  // Anna's, with the run's start
         Net.FullStateHeld = 1;
         // Boris took the year Anna computed before she left.
         honest = Forge([] { Game.Year = 6; });
@@ -673,12 +756,15 @@ protected:
         EXPECT_TRUE(clara.loop.ReportsAwaited());
         EXPECT_EQ(Game.Year, 5);
     }
-    // Boris's result to Clara: this game as `change` makes it.
+    // Boris's result to Clara: this game as `change` makes it, signed with
+    // `key` (Anna's unless told; none when null).
     template <class F>
-    TNetMessage Forge(F&& change, uint8_t minutes = 3, uint32_t named = 0) {
+    TNetMessage Forge(F&& change, uint8_t minutes = 3, uint32_t named = 0,
+                      const TResultKey* key = &TestKey()) {
         const auto saved = std::make_unique<GameState>(Game);
         change();
         TNetMessage m = MakeFullInf(boris.Id(), minutes);
+        if (key) SignFullInf(m, *key);
         NameFullInfServer(m, named ? named : clara.Id(), dx_Game_SurvivorResult);
         Game = *saved;
         return m;
@@ -687,9 +773,23 @@ protected:
     TNetMessage honest;
 };
 
-// Each result the dead server could not have sent is refused with one note,
-// Clara's game stays as it was and she still gathers; the honest one is taken.
+// Each result the dead server did not sign as it stands, or could not have
+// sent, is refused with one note; Clara's game stays as it was and she still
+// gathers. The honest one is taken.
 TEST_F(SurvivorResults, ForgedOnesAreRefusedTheHonestOneTaken) {
+    // Year 6 as `change` makes it, with the honest result's signature.
+    const auto tampered = [&](auto&& change) {
+        return WithSignatureOf(Forge([&] {
+                                   Game.Year = 6;
+                                   change();
+                               }),
+                               honest);
+    };
+    TNetMessage flipped = honest, movedSquare = honest;
+    flipped[flipped.size() - kMessageRecSize] ^= 1;
+    uint8_t& owner = movedSquare[80248 + OwnerGridIndex(3, 3)];
+    owner = static_cast<uint8_t>(owner % 4 + 1);
+    const std::string notSigned = "its signature does not verify";
     const auto swapNames = [] {
         Game.Year = 6;
         std::swap(Game.mGos[2].PlayerName, Game.mGos[3].PlayerName);
@@ -729,6 +829,18 @@ TEST_F(SurvivorResults, ForgedOnesAreRefusedTheHonestOneTaken) {
         {"names swapped", Forge(swapNames), "state 2 renamed"},
         {"naming the sender the server", Forge([] { Game.Year = 6; }, 3, boris.Id()),
          "a full state naming another server"},
+        // What Anna did not sign as it stands, whatever it changes.
+        {"the sender's money set to 999,999", tampered([] { Game.mGos[2].Money = 999999; }), notSigned},
+        {"another state's peasants cut to 1", tampered([] { Game.mGos[4].Peasants = 1; }), notSigned},
+        {"the successor's own state fallen", tampered([] { Game.mGos[3].Alive = 0; }), notSigned},
+        {"a computer's state fallen", tampered([] { Game.mGos[4].Alive = 0; }), notSigned},
+        {"a later year", tampered([] { Game.Year = 7; }), notSigned},
+        {"a chronicle written in", tampered([] { Game.BattleChronicle = "boris won"; }), notSigned},
+        {"a square of the map to another state", movedSquare, notSigned},
+        {"a year's statistics", tampered([] { Game.YearStats[2][4].Harvest = 1; }), notSigned},
+        {"no signature", Forge([] { Game.Year = 6; }, 3, 0, nullptr), notSigned},
+        {"a bad signature", flipped, notSigned},
+        {"signed with the sender's own key", Forge([] { Game.Year = 6; }, 3, 0, &TestKey(1)), notSigned},
     };
     const std::string refused = "message 20 (survivor's result) from boris refused: ";
     for (const auto& c : cases) {
@@ -796,6 +908,7 @@ protected:
     // Dave gathers once Anna handed the game over; what reaches Boris and Clara waits.
     void DaveGathers() {
         dave.loop.StartRun();
+        dave.loop.ServerKeyTaken(TestKey().Public());  // Anna's, with the run's start
         Net.FullStateHeld = 1;
         boris.queue.SetAcceptedMessages(TNetCodeSet{});
         clara.queue.SetAcceptedMessages(TNetCodeSet{});
@@ -811,10 +924,10 @@ protected:
 TEST_F(FourPeers, TwoSurvivorResultsThatDifferCloseTheGame) {
     DaveGathers();
     Game.Year = 6;
-    TNetMessage boriss = MakeFullInf(boris.Id(), 3), clarass = boriss;
+    TNetMessage boriss = Signed(MakeFullInf(boris.Id(), 3)), clarass = boriss;
     NameFullInfServer(boriss, dave.Id(), dx_Game_SurvivorResult);
     Game.mGos[1].Money += 1000;
-    clarass = MakeFullInf(clara.Id(), 3);
+    clarass = Signed(MakeFullInf(clara.Id(), 3));
     NameFullInfServer(clarass, dave.Id(), dx_Game_SurvivorResult);
     Game.mGos[1].Money -= 1000;
     Game.Year = 5;
@@ -839,6 +952,52 @@ TEST_F(FourPeers, TwoSurvivorResultsThatDifferCloseTheGame) {
     }));
 }
 
+// Boris and Clara hold the year Anna computed. A result she did not sign, sent
+// by both together or by one beside the other's honest result, is refused
+// with one note each; the game is neither closed nor rewritten, and Dave goes
+// on from the honest result when one came.
+TEST_F(FourPeers, ForgedResultsOfColludersOrOfOneLiarAreRefused) {
+    const auto start = std::make_unique<GameState>(Game);
+    Game.Year = 6;
+    TNetMessage honest = Signed(MakeFullInf(boris.Id(), 3));
+    Game.mGos[2].Money = Game.mGos[3].Money = 999999;
+    TNetMessage forged = WithSignatureOf(MakeFullInf(boris.Id(), 3), honest);
+    for (TNetMessage* m : {&honest, &forged}) NameFullInfServer(*m, dave.Id(), dx_Game_SurvivorResult);
+    const struct {
+        const char* what;
+        std::vector<std::pair<NetPeer*, const TNetMessage*>> sent;
+        bool honestCame;
+    } cases[] = {
+        {"two colluders", {{&boris, &forged}, {&clara, &forged}}, false},
+        {"a liar after the honest one", {{&boris, &honest}, {&clara, &forged}}, true},
+        {"a liar before the honest one", {{&clara, &forged}, {&boris, &honest}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game = *start;
+        Net = TNetGame{};
+        Net.GameServerID = anna.Id();
+        PlayMode.GameMode = kNetworkClient;
+        DaveGathers();
+        const std::string before = Tables();
+        dave.queue.Refusals.Flush();
+        testing::internal::CaptureStderr();
+        for (const auto& [sender, m] : c.sent)
+            DispatchNetMessage(Item(sender->Id(), *m), dave.loop, dave.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.honestCame ? 1 : 2) << log;
+        EXPECT_NE(log.find("refused: its signature does not verify"), std::string::npos) << log;
+        EXPECT_EQ(Net.ExitGame, TExitGame::None);
+        EXPECT_EQ(Game.Year, c.honestCame ? 6 : 5);
+        EXPECT_NE(Game.mGos[2].Money, 999999);
+        EXPECT_NE(Game.mGos[3].Money, 999999);
+        if (!c.honestCame) {
+            EXPECT_TRUE(Tables() == before);
+        }
+        EXPECT_TRUE(dave.loop.ReportsAwaited());
+    }
+}
+
 // A call from anyone but the successor by the rule is refused with a note and
 // never answered; the successor's calls, however many, bring one answer, also
 // from a peer whose game ended (the whole final state).
@@ -856,6 +1015,8 @@ TEST_F(FourPeers, OnlyTheSuccessorsCallIsAnsweredAndOnce) {
         dave.queue.SetAcceptedMessages(TNetCodeSet{});
         if (ended) {
             Game.Year = YearCount;  // the final result, taken
+            boris.loop.ServerKeyTaken(TestKey().Public());
+            boris.loop.ResultTaken(Signed(MakeFullInf(anna.Id(), 3)));
             Net.AcceptFullInf = Net.FullStateHeld = 1;
             boris.loop.Play(ui);
             ASSERT_TRUE(boris.loop.HoldsAFinishedGame());

@@ -164,7 +164,7 @@ protected:
         annaLoop.StartRun();
         ResetUi();
         ui.results = {TTurnResult::Pass, TTurnResult::Quit};
-        AsState(3, [&] { SendFull(clara, sendUi); });
+        AsState(3, [&] { SendSignedFull(clara, sendUi); });
     }
     void RunLoop() { annaLoop.Play(ui); }
     // Windows of a new run.
@@ -189,7 +189,7 @@ protected:
         annaLoop.StartRun();
         ResetUi();
         ui.results = std::move(results);
-        AsBoris([&] { SendFull(*boris, sendUi); });
+        AsBoris([&] { SendSignedFull(*boris, sendUi); });
     }
 
     test::MemoryService service;
@@ -369,7 +369,10 @@ TEST_F(NetLoop, ServerWhoseStateFallsHandsOverBeforeTheLastYear) {
         };
         borisScript = [this](const NetQueueItem& item) {
             const uint32_t code = NetMessageCode(item.Data);
-            if ((code == dx_Game_SendFull || code == dx_Game_SendHalf) && received.size() == 1)
+            const auto isResult = [](const Received& r) {
+                return r.code == dx_Game_SendFull || r.code == dx_Game_SendHalf;
+            };
+            if (isResult({code, 0, 0}) && std::ranges::count_if(received, isResult) == 1)
                 SendEndOfTurn(*boris);
         };
         ScopedFatalExitThrows fatal;
@@ -444,7 +447,7 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
             Game.mGos[1].CapturedThisTurn = 6;
             Messages.Clear();
             AddMessage(kEventMessage, 1, clGreen, "the harvest of anna");
-            asClara([&] { SendFull(clara, sendUi); });
+            asClara([&] { SendSignedFull(clara, sendUi); });
             Game = before;
             Messages.Clear();
             clara.Close();
@@ -453,7 +456,7 @@ TEST_F(NetLoop, AClientKeepsTheReportOfAResultTakenAsItsServerLeft) {
             AsBoris([&] { SendEndOfTurn(*boris); });
         } else if (code == dx_Game_SurvivorAnswer) {
             // Boris serves the year he took from her.
-            AsBoris([&] { SendYearResult(*boris, sendUi); });
+            AsBoris([&] { SendSignedYearResult(*boris, sendUi); });
         }
     };
     std::vector<std::string> reports;
@@ -489,9 +492,9 @@ TEST_F(NetLoop, AClientWaitingForTheOthersPlaysOnWhenAResultAndTheHandOverComeTo
         if (!ui.turnYears.empty()) return;
         const GameState before = Game;
         ++Game.Year;  // the year Clara computed, in her copy
-        AsBoris([&] { SendFull(*boris, sendUi); });
+        AsBoris([&] { SendSignedFull(*boris, sendUi); });
         asClara([&] {
-            SendYearResult(clara, sendUi);
+            SendSignedYearResult(clara, sendUi);
             SendExit(clara);
         });
         Game = before;
@@ -674,7 +677,7 @@ TEST_F(NetLoop, ClientEndsWithTheLastResultOfAServerThatLeft) {
             const GameState before = Game;
             ++Game.Year;  // Boris computed the last year, in his own copy
             sentPeasants = Game.mGos[3].Peasants += 777;
-            SendFull(*boris, sendUi);
+            SendSignedFull(*boris, sendUi);
             Game = before;
         });
         boris->Close();
@@ -707,7 +710,7 @@ TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
     ResetUi();
     ui.results = {TTurnResult::Pass};
     Game.CurrentGos = 4;
-    SendFull(carl, sendUi);
+    SendSignedFull(carl, sendUi);
     Game.CurrentGos = 1;
     borisScript = [&](const NetQueueItem& item) {
         if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || item.SenderID != AnnaId()) return;
@@ -715,7 +718,7 @@ TEST_F(NetLoop, AClientWhoseGameEndedGivesTheFinalResultToASuccessor) {
         ++Game.Year;  // the last year, as the server computed it
         Game.mGos[3].Peasants += 777;
         Game.CurrentGos = 4;
-        SendFull(carl, sendUi);
+        SendSignedFull(carl, sendUi);
         Game = before;
     };
     RunLoop();
@@ -752,7 +755,7 @@ TEST_F(NetLoop, AClientsLobbyHoldsTheFirstStateForTheGameAboutToStart) {
         EnterNetLobby(annaQueue);
         const auto prepare = [&] { AsBoris([&] { SendAllLoadGame(*boris); }); };
         if (!leftover) prepare();
-        AsBoris([&] { SendFull(*boris, sendUi); });
+        AsBoris([&] { SendSignedFull(*boris, sendUi); });
         ASSERT_TRUE(test::WaitFor([&] { return annaQueue.Holds(dx_Game_SendFull); }));
         if (leftover) {
             prepare();
@@ -786,7 +789,7 @@ TEST_F(NetLoop, ClientTakesAHandOverHeldPastTheServersExit) {
             if (NetMessageCode(item.Data) != dx_Game_EndOfTurn || std::exchange(handedOver, true)) return;
             AsBoris([&] {
                 ++Game.Year;  // Boris computed the year, in his own copy
-                SendYearResult(*boris, sendUi);
+                SendSignedYearResult(*boris, sendUi);
                 --Game.Year;
                 SendExit(*boris);
             });
@@ -916,7 +919,10 @@ TEST_F(NetLoop, ASurvivorWithoutAStateTakesItsSuccessorsWord) {
             if (NetMessageCode(item.Data) != dx_Game_SurvivorAnswer) return;
             answeredYears.push_back(ReadSurvivorAnswer(item.Data)->year);
             if (borisHoldsIt)
-                AsBoris([&] { SendKeptFull(*boris, AnnaId(), MakeFullInf(BorisId(), 3), BorisId()); });
+                AsBoris([&] {
+                    SendKeptFull(*boris, AnnaId(), Signed(MakeFullInf(BorisId(), 3)), BorisId(),
+                                 TestKey().Public());
+                });
             else
                 SendCannotGoOn(*boris, AnnaId());
         };

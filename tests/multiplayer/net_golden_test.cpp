@@ -90,6 +90,14 @@ TEST_F(GoldenGame, EveryMessageKindKeepsItsBytes) {
          }},
         {"game_server", [] { return MakeGameServerMessage(0x12345678); }},
         {"full", [] { return MakeFullInf(0x12345678, 3); }},
+        {"full_signed", [] { return Signed(MakeFullInf(0x12345678, 3)); }},
+        {"survivor_result",
+         [] {
+             TNetMessage m = Signed(MakeFullInf(0x12345678, 3));
+             NameFullInfServer(m, 0x101, dx_Game_SurvivorResult);
+             return m;
+         }},
+        {"server_key", [] { return MakeServerKey(TestKey().Public()); }},
         {"half_to_2", [] { return MakeHalfInf(2); }},
         {"half_to_4", [] { return MakeHalfInf(4); }},  // no records
         {"client", [] { return MakeClientInf(); }},
@@ -103,6 +111,17 @@ TEST_F(GoldenGame, EveryMessageKindKeepsItsBytes) {
         EXPECT_TRUE(made == golden) << c.name << ": first difference at byte "
                                     << FirstDifference(made, golden);
     }
+}
+
+// A signed file verifies with the key of the key file, whichever server it
+// names and under either code; the unsigned file and another key do not.
+TEST_F(GoldenGame, SignedFilesVerifyWithTheKeyFileOnly) {
+    auto key = ReadServerKey(ReadGolden("server_key"));
+    ASSERT_TRUE(key) << key.Why();
+    EXPECT_EQ(CheckFullInfSignature(ReadGolden("full_signed"), *key).Why(), "");
+    EXPECT_EQ(CheckFullInfSignature(ReadGolden("survivor_result"), *key, dx_Game_SurvivorResult).Why(), "");
+    EXPECT_FALSE(CheckFullInfSignature(ReadGolden("full"), *key));
+    EXPECT_FALSE(CheckFullInfSignature(ReadGolden("full_signed"), TestKey(1).Public()));
 }
 
 TEST_F(GoldenGame, FullSnapshotFileRebuildsTheGameOnAnEmptyPeer) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game_loop.h"
 #include "game/new_game.h"
@@ -16,6 +19,7 @@
 #include "game/validate.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/net_senders.h"
 #include "support/game_tables.h"
 #include "support/net_game_reset.h"
 
@@ -27,6 +31,40 @@ using test::RecordBytes;
 inline std::string Tables() {
     return test::GameTables({int{Game.GameOnInternet}, int{Game.AliveGosCount}, int{Game.GosCount},
                              int{Game.MapSize}, int{Game.Year}, int{Game.CurrentGos}});
+}
+
+// Keys made from a fixed seed: `n` picks one, the same in every run.
+inline const TResultKey& TestKey(uint8_t n = 0) {
+    static const auto keys = [] {
+        std::vector<std::unique_ptr<TResultKey>> made;
+        for (uint8_t k = 0; k < 4; ++k) {
+            std::array<uint8_t, 32> seed{};
+            seed.fill(static_cast<uint8_t>(0x51 + k));
+            made.push_back(std::make_unique<TResultKey>(seed));
+        }
+        return made;
+    }();
+    return *keys.at(n);
+}
+
+// A full snapshot signed as a server signs it.
+inline TNetMessage Signed(TNetMessage full, const TResultKey& key = TestKey()) {
+    SignFullInf(full, key);
+    return full;
+}
+
+// A server's full snapshot and year result as its year loop sends them: its
+// key first, then the result signed with it, naming the server.
+inline TNetMessage SignedResultOf(const TCustomPeerPlay& server, const TResultKey& key) {
+    return Signed(MakeFullInf(server.LocalPlayer()->ID, static_cast<uint8_t>(PlayMode.TurnMinutes)), key);
+}
+inline void SendSignedFull(TCustomPeerPlay& server, INetSendUi& ui, const TResultKey& key = TestKey()) {
+    SendServerKey(server, key.Public());
+    SendFull(server, ui, SignedResultOf(server, key));
+}
+inline void SendSignedYearResult(TCustomPeerPlay& server, INetSendUi& ui, const TResultKey& key = TestKey()) {
+    SendServerKey(server, key.Public());
+    SendYearResult(server, ui, SignedResultOf(server, key));
 }
 
 template <class T>

@@ -441,7 +441,7 @@ TEST_F(WaitingPlayer, ThatJoinedLearnsTheGamesServerFromTheLobbysServer) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(
-        log.find("message 26 (the game's server) from clara refused: the sender is not the lobby's server"),
+        log.find("message 25 (the game's server) from clara refused: the sender is not the lobby's server"),
         std::string::npos)
         << log;
 }
