@@ -132,7 +132,7 @@ TEST_F(NetDispatch, SmallMessagesAtAClient) {
         {"chat during the game", true, 2, MakeChatMessage("hi", 0xFF), {"chat clara hi 255"}},
         {"chat from outside the session", true, 0, MakeChatMessage("hi", 0xFF), {}},
         {"code 6", false, 1, MakeValueMessage(6, 1), {}},
-        {"code 24", true, 1, MakeValueMessage(24, 1), {}},
+        {"code 99", true, 1, MakeValueMessage(99, 1), {}},
         {"turn delay", false, 1, MakeValueMessage(dx_Connect_TurnDelay, 7), {"delay 7"}},
         {"end of turn of a player without a state", true, 2, MakeValueMessage(dx_Game_EndOfTurn, kYear), {}},
         {"end of turn of another year", true, 1, MakeValueMessage(dx_Game_EndOfTurn, kYear - 1), {}},
