@@ -551,7 +551,7 @@ TEST_F(NetLoop, AClientCutOffOffersTheLastYearAnotherPlayerPlayed) {
     ui.afterOthers = [&] {
         if (ui.turnYears.size() != 1) return;
         ++Game.Year;
-        AsBoris([&] { SendFull(*boris, sendUi); });
+        AsBoris([&] { SendSignedFull(*boris, sendUi); });
         --Game.Year;
     };
     RunLoop();
