@@ -527,8 +527,9 @@ TEST(SessionService, APeerStoppedPastTheKeepAliveLearnsFirstThatItsSessionIsLost
         d.JoinWithPlayer(TestAddress(1), "p2");
         Peer& stopped = *peers[c.stopped];
         Peer& sender = *peers[c.stopped == 0 ? 1 : 0];
-        if (&stopped != &d)
+        if (&stopped != &d) {
             ASSERT_TRUE(stopped.NextWhere([&](const Received& r) { return r.player == d.id(); }));
+        }
         stopped.HoldIo();
         ASSERT_EQ(sender.Send(stopped.id(), "stop"), DP_OK);
         ASSERT_TRUE(stopped.signal().WaitUntilStopped(5s));
