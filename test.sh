@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 tools/install_packages.sh
 
 build=build/asan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORDALT_SANITIZE=ON
+# A warning fails the build.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORDALT_SANITIZE=ON -DKORDALT_WERROR=ON
 cmake --build "$build"
 # intercept_tls_get_addr=0: see tests/support/sanitizer_options.cpp (the programs the
 # whole-game tests start load the session library too).

@@ -37,26 +37,47 @@ function(kordalt_library name)
   endif()
 endfunction()
 
-# kordalt_shuffled_test(TARGET REPEAT [ENVIRONMENT]): the whole test program once
-# more as one CTest test labelled shuffled, its cases in a random order REPEAT
-# times in one process, so that a case depending on what ran before fails.
+# kordalt_shuffled_test(TARGET REPEAT [SHARDS n] [ENVIRONMENT]): the whole test
+# program once more, its cases in a random order REPEAT times in one process, so
+# that a case depending on what ran before fails. One CTest test labelled shuffled
+# (TARGET.Shuffled), or with SHARDS above 1 that many (TARGET.Shuffled.<i>), each
+# running its share of the cases, so that each fits its time limit on a loaded
+# machine.
 function(kordalt_shuffled_test target repeat)
-  add_test(NAME ${target}.Shuffled
-    COMMAND ${target} --gtest_shuffle --gtest_repeat=${repeat} --gtest_filter=-*Gallery*)
-  # A high cost starts it among the first, so that it does not end the run late.
-  set_tests_properties(${target}.Shuffled PROPERTIES LABELS shuffled TIMEOUT 900 COST 1000
-    ENVIRONMENT "${ARGN}")
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  set(env ${ARG_UNPARSED_ARGUMENTS})
+  set(command ${target} --gtest_shuffle --gtest_repeat=${repeat} --gtest_filter=-*Gallery*)
+  if(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${target}.Shuffled.${i} COMMAND ${command})
+      kordalt_shuffled_properties(${target}.Shuffled.${i} ${env} GTEST_TOTAL_SHARDS=${ARG_SHARDS}
+        GTEST_SHARD_INDEX=${i})
+    endforeach()
+  else()
+    add_test(NAME ${target}.Shuffled COMMAND ${command})
+    kordalt_shuffled_properties(${target}.Shuffled ${env})
+  endif()
 endfunction()
 
-# kordalt_tests(LABEL [QT] [REPEAT n] DEPS ...): one test program of the *.cpp
-# files of the current folder, every GoogleTest case a CTest test carrying LABEL,
-# and the whole program shuffled REPEAT times (2 unless given; 0: not shuffled). It sees the test
-# helpers ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS, and may
-# write the game state to set up a game.
+function(kordalt_shuffled_properties test)
+  # A high cost starts it among the first, so that it does not end the run late.
+  set_tests_properties(${test} PROPERTIES LABELS shuffled TIMEOUT 900 COST 1000 ENVIRONMENT "${ARGN}")
+endfunction()
+
+# kordalt_tests(LABEL [QT] [REPEAT n] [SHARDS n] DEPS ...): one test program of the
+# *.cpp files of the current folder, every GoogleTest case a CTest test carrying
+# LABEL, and the whole program shuffled REPEAT times (2 unless given; 0: not
+# shuffled) in SHARDS parts (1 unless given). It sees the test helpers
+# ("support/x.h", "game/fake_game_ui.h") and the headers of DEPS, and may write the
+# game state to set up a game.
 function(kordalt_tests label)
-  cmake_parse_arguments(ARG "QT" "REPEAT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "REPEAT;SHARDS" "DEPS" ${ARGN})
   if(NOT DEFINED ARG_REPEAT)
     set(ARG_REPEAT 2)
+  endif()
+  if(NOT DEFINED ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -93,6 +114,6 @@ function(kordalt_tests label)
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
   if(ARG_REPEAT GREATER 0)
-    kordalt_shuffled_test(${target} ${ARG_REPEAT} ${env})
+    kordalt_shuffled_test(${target} ${ARG_REPEAT} SHARDS ${ARG_SHARDS} ${env})
   endif()
 endfunction()

@@ -6,6 +6,7 @@
 
 #include "game/game_state.h"
 #include "game/language_file.h"
+#include "multiplayer/web_limits.h"
 #include "platform/guid.h"
 #include "platform/http_client.h"
 #include "platform/support.h"
@@ -13,6 +14,7 @@
 namespace kordalt {
 
 std::string InternetServer;
+HttpPostOptions ListingExchangeLimits;
 
 void LoadInternetServer() {
     if (LanguageFile) InternetServer = LanguageFile->ReadString("Preferences", "InternetServer", "");
@@ -98,7 +100,7 @@ bool HttpPost(const std::string& Url, const void* Data, int DataSize, void*& Rep
     ReplySize = 0;
     if (DataSize < 0 || (DataSize > 0 && Data == nullptr)) return false;
     const std::string_view body(static_cast<const char*>(Data), static_cast<size_t>(DataSize));
-    HttpPostOptions options;
+    HttpPostOptions options = ListingExchangeLimits;
     options.Cancelled = cancelled;
     const HttpPostResult result = HttpPostRaw(Url, body, options);
     if (!result.Ok) return false;

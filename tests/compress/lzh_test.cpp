@@ -108,7 +108,9 @@ TEST(Lzh, DecodesAStreamInPiecesWithoutReadingPastIt) {
         Bytes out;
         LzhDecode(coder, data.size(), Append, &out, VectorSource::Read, &source);
         EXPECT_EQ(out, data);
-        if (drip == 1) EXPECT_EQ(source.pos, stream.size());
+        if (drip == 1) {
+            EXPECT_EQ(source.pos, stream.size());
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "controls/gif_test_support.h"
 #include "controls/widget_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -84,13 +85,13 @@ TEST(GifAnimator, TicksThroughFramesOnTheUserInterfaceThread) {
     clock.start();
     f.animator->SetAnimate(true);
     EXPECT_EQ(starts, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 4; }, test::kHangLimitMs));
     EXPECT_GE(clock.elapsed(), 4 * 50 - 20) << "each frame stays at least its delay";
     EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), (std::vector<int>{1, 2, 0, 1}));
     EXPECT_FALSE(offThread);
 
     f.animator->SetLoop(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.animator->Animate(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.animator->Animate(); }, test::kHangLimitMs));
     EXPECT_EQ(f.animator->FrameIndex(), 0) << "stops when the sequence wraps";
     EXPECT_EQ(stops, 1);
     const std::size_t seen = shown.size();
@@ -111,7 +112,7 @@ TEST(GifAnimator, AsyncDrawingTicksOnTheTimerThread) {
         eventOffThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
     };
     f->animator->SetAnimate(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 3; }, test::kHangLimitMs));
     EXPECT_FALSE(eventOffThread) << "the frame-changed event is handed to the user-interface thread";
     EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 3), (std::vector<int>{1, 2, 0}));
     f.reset();  // destroyed while the timer runs

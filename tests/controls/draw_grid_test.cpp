@@ -297,7 +297,9 @@ TEST(DrawGrid, FixedCellsActAsButtonsWhenAsked) {
         test::SendMouse(f.grid->viewport(), QEvent::MouseMove, release, Qt::NoButton, c.button);
         test::SendMouse(f.grid->viewport(), QEvent::MouseButtonRelease, release, c.button, Qt::NoButton);
         EXPECT_EQ(static_cast<int>(clicks.size()), c.clicks);
-        if (c.clicks > 0) EXPECT_EQ(clicks[0], std::make_pair(2, 0));
+        if (c.clicks > 0) {
+            EXPECT_EQ(clicks[0], std::make_pair(2, 0));
+        }
         EXPECT_EQ(f.grid->PressedCell(), QPoint(-1, -1));
         EXPECT_EQ(f.grid->Col(), 1) << "a fixed cell never becomes current";
     }
@@ -652,7 +654,7 @@ TEST(PopupListbox, IncrementalSearchSelectsTheFirstItemBeginningWithTheTypedText
     EXPECT_EQ(list.SearchText().size(), TPopupListbox::kMaxSearch);
     QTest::keyClick(&list, Qt::Key_Backspace);
     EXPECT_TRUE(list.SearchText().isEmpty());
-    for (const QString typed : {QString::fromUtf8("в"), QString::fromUtf8("е")}) {
+    for (const QString& typed : {QString::fromUtf8("в"), QString::fromUtf8("е")}) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(&list, &key);
     }

@@ -20,13 +20,14 @@
 
 #include "controls/widget_test_support.h"
 #include "input_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
 
 // Runs `answer` on the file dialog once it is shown and keeps watching until
 // the dialog has closed. A window opening over the dialog, or a dialog still open
-// after five seconds, fails the test and is closed, so that the test ends.
+// at the hang limit, fails the test and is closed, so that the test ends.
 void AnswerDialog(TFilenameEdit* edit, std::function<void(QFileDialog&)> answer) {
     auto* poll = new QTimer(edit);
     auto started = std::make_shared<QElapsedTimer>();
@@ -37,8 +38,8 @@ void AnswerDialog(TFilenameEdit* edit, std::function<void(QFileDialog&)> answer)
         QWidget* modal = QApplication::activeModalWidget();
         if (dialog == nullptr && (*answered || *late)) {
             poll->deleteLater();
-        } else if (started->elapsed() > 5000) {
-            if (!*late) ADD_FAILURE() << "the file dialog was not answered and closed in five seconds";
+        } else if (started->elapsed() > test::kHangLimitMs) {
+            if (!*late) ADD_FAILURE() << "the file dialog was not answered and closed";
             *late = true;
             if (modal != nullptr) modal->close();
         } else if (*answered && modal != nullptr && modal != dialog) {
@@ -271,7 +272,9 @@ TEST(FilenameEdit, HistoryIsOfferedOnlyInTheComboBoxStyle) {
         f.ClickButton();
         // The dialog adds the folder it shows to the history it was given.
         EXPECT_EQ(offered.contains(QDir::homePath()), style == fsComboBox);
-        if (style == fsComboBox) EXPECT_EQ(offered.mid(0, 2), history);
+        if (style == fsComboBox) {
+            EXPECT_EQ(offered.mid(0, 2), history);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "controls/classic.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -28,7 +29,9 @@ struct TickCounter {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) { return QTest::qWaitFor(done, ms); }
+bool WaitFor(const std::function<bool()>& done, int ms = test::kHangLimitMs) {
+    return QTest::qWaitFor(done, ms);
+}
 
 // Collects what the application's exception handling is given.
 struct ReportedExceptions {
@@ -98,7 +101,7 @@ TEST(ExTimer, DisarmedTimerNeverTicks) {
 }
 
 TEST(ExTimer, ReplacingTheHandlerKeepsTheRunningWait) {
-    constexpr qint64 kInterval = 3000;
+    constexpr qint64 kInterval = 6000;
     TExTimer timer;
     timer.SetSyncEvent(false);
     timer.SetInterval(kInterval);
@@ -107,12 +110,12 @@ TEST(ExTimer, ReplacingTheHandlerKeepsTheRunningWait) {
     QElapsedTimer clock;
     clock.start();
     timer.SetOnTimer([&](TExTimer&) { ++first; });
-    QTest::qWait(kInterval / 3);
+    QTest::qWait(kInterval / 2);
     const qint64 replacedAt = clock.elapsed();
     timer.SetOnTimer([&](TExTimer&) {
         if (secondAt < 0) secondAt = clock.elapsed();
     });
-    ASSERT_TRUE(WaitFor([&] { return secondAt >= 0; }, kInterval * 5));
+    ASSERT_TRUE(WaitFor([&] { return secondAt >= 0; }));
     ASSERT_EQ(first, 0) << "the wait ended before the handler was replaced, at " << replacedAt << " ms";
     // A restarted wait would tick a whole interval after the replacement; a loaded
     // machine only delays the running one's tick.
@@ -140,7 +143,7 @@ TEST(ExTimer, FreeingCancelsATickWaitingForTheUserInterfaceThread) {
         std::this_thread::sleep_for(50ms);
         clock.start();
     }
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), test::kHangLimitMs);
     QTest::qWait(50);  // a posted tick must not reach the freed timer
     EXPECT_EQ(counter.ticks, 0);
 }

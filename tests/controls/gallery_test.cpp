@@ -11,6 +11,7 @@
 #include "controls/scroll_text_panel.h"
 #include "controls/speed_button.h"
 #include "controls/widget_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -149,7 +150,7 @@ TEST(Gallery, ScrollTextPanels) {
         panel->SetActive(false);
         panel->SetActive(true);
         panel->SetInterval(1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ScrollCount() >= ticks; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ScrollCount() >= ticks; }, test::kHangLimitMs));
         panel->SetInterval(1000000);
         QTest::qWait(20);  // the last frame reaches the screen
         Save(panel->grab().toImage(), QStringLiteral("scroll_panel_") + name);

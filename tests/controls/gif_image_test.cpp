@@ -87,7 +87,9 @@ TEST(GifDecode, InterlacedRowsLandInTheirPlaces) {
         std::vector<int> all(static_cast<std::size_t>(height));
         std::iota(all.begin(), all.end(), 0);
         ASSERT_EQ(sorted, all) << "height " << height;
-        if (height == 10) EXPECT_EQ(order, (std::vector<int>{0, 8, 4, 2, 6, 1, 3, 5, 7, 9}));
+        if (height == 10) {
+            EXPECT_EQ(order, (std::vector<int>{0, 8, 4, 2, 6, 1, 3, 5, 7, 9}));
+        }
 
         Bytes stored;
         for (int row : order) stored.insert(stored.end(), 2, static_cast<std::uint8_t>(row % 4));
@@ -362,7 +364,9 @@ TEST(GifRead, DamagedFilesAreRefused) {
             ADD_FAILURE() << c.name << " loaded";
         } catch (const EInvalidGraphicOperation& e) {
             EXPECT_EQ(e.Id, c.id) << c.name << ": " << e.what();
-            if (!c.text.empty()) EXPECT_EQ(std::string(e.what()), c.text) << c.name;
+            if (!c.text.empty()) {
+                EXPECT_EQ(std::string(e.what()), c.text) << c.name;
+            }
         }
         EXPECT_EQ(gif.Count(), 0) << c.name << ": the failed frame is freed";
     }

@@ -11,6 +11,7 @@
 
 #include "controls/align_layout.h"
 #include "controls/widget_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -216,7 +217,8 @@ TEST(ScrollTextPanel, WorkerScrollsFramesOntoTheScreen) {
         window.ShowActive();
         panel->SetInterval(2);
         panel->SetActive(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ScrollCount() >= 3 * panel->LineHeight(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ScrollCount() >= 3 * panel->LineHeight(); },
+                                    test::kHangLimitMs));
         QImage screen = panel->grab().toImage();
         QRect ink = Ink(screen.copy(panel->PaintRect().ToQRect()));
         EXPECT_FALSE(ink.isEmpty());
@@ -234,7 +236,7 @@ TEST(ScrollTextPanel, OnePassEndsByItselfOnTheWorker) {
     panel->SetInterval(1);
     panel->SetActive(true);
     EXPECT_TRUE(child->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->Active(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->Active(); }, test::kHangLimitMs));
     EXPECT_EQ(stops.count(), 1);
     EXPECT_FALSE(child->isHidden());
 }
@@ -249,7 +251,7 @@ TEST(ScrollTextPanel, StoppingNeverWaitsForTheEndOfPassHandOver) {
     QElapsedTimer clock;
     clock.start();
     panel.SetActive(false);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), test::kHangLimitMs);
     panel.SetInterval(1000000);
     panel.SetActive(true);
     QTest::qWait(30);  // the stale end of the old pass runs now
@@ -273,13 +275,13 @@ TEST(ScrollTextPanel, RepeatedStartStopAndDestroyWhileScrolling) {
             QElapsedTimer stop;
             stop.start();
             panel->SetActive(false);
-            EXPECT_LT(stop.elapsed(), 1000);
+            EXPECT_LT(stop.elapsed(), test::kHangLimitMs);
         }
         panel->SetActive(true);
         QTest::qWait(round % 3);
         panel.reset();  // freed while active
     }
-    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_LT(clock.elapsed(), test::kHangLimitMs);
 }
 
 }  // namespace

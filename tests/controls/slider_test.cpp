@@ -11,6 +11,7 @@
 
 #include "controls/widget_test_support.h"
 #include "input_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -222,11 +223,11 @@ TEST(Slider, PressBesideTheThumbStepsThenRepeats) {
     clock.start();
     test::Press(&slider, right);
     EXPECT_EQ(slider.Value(), 55);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slider.Value() == 60; }, 10000));
-    // The repeat waits its pause (less the 5 % a coarse timer may fire early); a
-    // loaded machine may only delay it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider.Value() == 60; }, test::kHangLimitMs));
+    // The repeat waits its pause (less the 5 % a coarse timer may fire early, and the
+    // millisecond its deadline is rounded to); a loaded machine may only delay it.
     ASSERT_GE(steps.size(), 2u);
-    EXPECT_GE(steps[1], 380);
+    EXPECT_GE(steps[1], 400 * 95 / 100 - 1);
     test::Release(&slider, right);
     const int released = slider.Value();
     QTest::qWait(500);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "controls/widget_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(SpeedButtonTest, HeldButtonRepeatsItsClick) {
     window.ShowActive();
     QSignalSpy clicks(button, &TExSpeedButton::OnClick);
     QTest::mousePress(button, Qt::LeftButton, {}, Inside());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks.count() >= 4; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks.count() >= 4; }, test::kHangLimitMs));
     QTest::mouseRelease(button, Qt::LeftButton, {}, Inside());
     const int afterRelease = clicks.count();
     QTest::qWait(60);

@@ -10,6 +10,7 @@
 
 #include "controls/widget_test_support.h"
 #include "input_test_support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -286,11 +287,12 @@ TEST(SpinButton, HeldHalfRepeatsAfterAPause) {
     test::Press(button, {2, 2});
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
     EXPECT_EQ(button->Pressed(), TExSpinButton::Upper);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("5"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("5"); }, test::kHangLimitMs));
     // A loaded machine may delay the first repeat, never bring it before its pause
-    // (less the 5 % a coarse timer may fire early); the next ones come faster.
+    // (less the 5 % a coarse timer may fire early, and the millisecond its deadline
+    // is rounded to); the next ones come faster.
     ASSERT_GE(steps.size(), 2u);
-    EXPECT_GE(steps[1], 380);
+    EXPECT_GE(steps[1], 400 * 95 / 100 - 1);
     const auto* repeat = button->findChild<QTimer*>();
     ASSERT_NE(repeat, nullptr);
     EXPECT_EQ(repeat->interval(), 100);

@@ -14,6 +14,7 @@
 
 #include "controls/classic.h"
 #include "support/gallery.h"
+#include "support/hang_limit.h"
 
 namespace kordalt::test {
 
@@ -60,7 +61,7 @@ struct TestWindow {
     void ShowActive() {
         window.show();
         QApplication::setActiveWindow(&window);
-        (void)QTest::qWaitForWindowActive(&window, 2000);
+        (void)QTest::qWaitForWindowActive(&window, test::kHangLimitMs);
     }
 };
 

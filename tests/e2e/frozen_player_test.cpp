@@ -67,7 +67,7 @@ TEST_P(FrozenPlayer, IsToldTheSessionIsLostWhileTheOthersPlayOn) {
     };
 
     ASSERT_TRUE(ReadUntil(
-        players, [&] { return frozen.LastYear() >= 3 || !anyRunning(); }, 60s))
+        players, [&] { return frozen.LastYear() >= 3 || !anyRunning(); }, kGameLimit))
         << Report();
     ASSERT_TRUE(frozen.Running()) << Report();
     frozen.Freeze(true);
@@ -83,7 +83,7 @@ TEST_P(FrozenPlayer, IsToldTheSessionIsLostWhileTheOthersPlayOn) {
         kKeepAlive * 4);
     frozen.Freeze(false);
     ASSERT_TRUE(ReadUntil(
-        players, [&] { return !anyRunning(); }, 90s))
+        players, [&] { return !anyRunning(); }, kGameLimit))
         << Report();
 
     EXPECT_EQ(frozen.ExitStatus(), 1) << Report();

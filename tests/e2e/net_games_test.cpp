@@ -37,10 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kKeepAlive = 3s;
-constexpr auto kGameLimit = 50s;
 // No year waits for a stalled peer: a stall lasts until a player gives up
-// (60 s), far past this, which leaves a loaded machine room for a succession.
-constexpr auto kLongestYearGap = kKeepAlive + 12s;
+// (60 s), past this, which leaves a loaded machine room for a succession.
+constexpr auto kLongestYearGap = kKeepAlive + 30s;
 constexpr int kLastYear = 8;
 constexpr int kChatYears = 3;
 

@@ -12,6 +12,10 @@ namespace kordalt::test {
 
 using Clock = std::chrono::steady_clock;
 
+// The bound of a whole game: it only turns a hang into a failure, far above what
+// a game takes on a loaded machine and below the test's own time limit.
+inline constexpr std::chrono::minutes kGameLimit{5};
+
 // This process (which must have one thread) enters a user and network
 // namespace of its own with only the loopback interface up, on the first call:
 // its players meet nobody else's and send no packet outside it. False when that

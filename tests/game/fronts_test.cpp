@@ -294,7 +294,9 @@ TEST_F(CheckFrontsTest, ManningTheFrontsOfAGeneratedMapKeepsEveryArmyWhole) {
         int64_t onFronts = 0;
         for (int j = 1; j <= kStates; ++j) {
             const int32_t n = FrontSoldiers(i, j);
-            if (j != i && !g.Fronts[j].Neighbour) EXPECT_EQ(n, 0);
+            if (j != i && !g.Fronts[j].Neighbour) {
+                EXPECT_EQ(n, 0);
+            }
             // Even over the three types: no two types differ by more than one.
             const auto [lo, hi] =
                 std::minmax({g.Fronts[j].Soldiers[1], g.Fronts[j].Soldiers[2], g.Fronts[j].Soldiers[3]});

@@ -226,7 +226,9 @@ TEST_F(GameLoopTest, GameOverAnnouncesEveryEndThatApplies) {
         if (c.over) expected.push_back("");  // the closing notice has no text of its own
         EXPECT_EQ(ui.messages, expected);
         EXPECT_EQ(capture.chat, c.chat);
-        if (!c.chat.empty()) EXPECT_EQ(capture.colors, std::vector<TColor>{0x8000});
+        if (!c.chat.empty()) {
+            EXPECT_EQ(capture.colors, std::vector<TColor>{0x8000});
+        }
         const bool humanWon = c.winnerHuman;
         EXPECT_EQ(Game.HumanWon, humanWon ? 1 : 0);
         EXPECT_EQ(std::count(windows.log.begin(), windows.log.end(), "ShowVictory 2"), humanWon ? 1 : 0);

@@ -64,7 +64,9 @@ TEST_F(NewGameTest, StartingValuesFollowTheMapSideAndTheStateCount) {
             }
             EXPECT_EQ(g.Relations[c.states].Attitude, 100);
             // Characters cycle 1, 2, 3 from the drawn first one.
-            if (i > 1) EXPECT_EQ(g.Character, Game.mGos[i - 1].Character % 3 + 1);
+            if (i > 1) {
+                EXPECT_EQ(g.Character, Game.mGos[i - 1].Character % 3 + 1);
+            }
             EXPECT_GE(g.Character, 1);
             EXPECT_LE(g.Character, 3);
         }

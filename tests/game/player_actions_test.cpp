@@ -20,6 +20,14 @@ namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
+// A general of `owner` under `order`, his other fields zero.
+TKordaltRec Kordalt(uint8_t owner, uint8_t order) {
+    TKordaltRec k{};
+    k.Owner = owner;
+    k.Order = order;
+    return k;
+}
+
 class PlayerActions : public RulesTest {
 protected:
     PlayerActions() {
@@ -377,7 +385,7 @@ TEST_F(PlayerActions, FrontSoldiersMoveWithoutLosingAny) {
     g.Fronts[1].Soldiers[1] = 5;
     g.Fronts[1].Soldiers[2] = 5;
     g.Fronts[3].Soldiers[1] = 10;
-    Game.mKordalt[22] = TKordaltRec{.Owner = 2, .Order = kOrderAttack};
+    Game.mKordalt[22] = Kordalt(2, kOrderAttack);
     g.Fronts[3].Kordalt = 22;
     EXPECT_FALSE(PlaceFrontSoldiers(2, 1, 21));  // reserve 10 + front 10
     EXPECT_TRUE(PlaceFrontSoldiers(2, 1, 20));
@@ -394,18 +402,17 @@ TEST_F(PlayerActions, KordaltOrdersRelieveTheOneHoldingThePost) {
     TGosRec& g = State();
     g.KordaltCount = 3;
     auto hire = [](int k, uint8_t order, uint8_t front) {
-        Game.mKordalt[k] = TKordaltRec{.Id = static_cast<uint8_t>(k),
-                                       .Front = front,
-                                       .Owner = 2,
-                                       .Mastery = 50,
-                                       .Condition = 100,
-                                       .Order = order};
+        TKordaltRec& hired = Game.mKordalt[k] = Kordalt(2, order);
+        hired.Id = static_cast<uint8_t>(k);
+        hired.Front = front;
+        hired.Mastery = 50;
+        hired.Condition = 100;
         if (front) Game.mGos[2].Fronts[front].Kordalt = static_cast<uint8_t>(k);
     };
     hire(2, kOrderFortify, 2);
     hire(22, kOrderAttack, 3);
     hire(42, kOrderRest, 0);
-    Game.mKordalt[3] = TKordaltRec{.Owner = 3, .Order = kOrderRest};  // someone else's
+    Game.mKordalt[3] = Kordalt(3, kOrderRest);  // someone else's
 
     EXPECT_FALSE(FortifyWithKordalt(2, 3));
     EXPECT_TRUE(FortifyWithKordalt(2, 42));
@@ -447,8 +454,10 @@ TEST_F(PlayerActions, TheHumansKordaltPurchase) {
         {"no free slot", 0, 1, price, true, TRefusal::NoKordaltSlot},
     };
     for (const Case& c : cases) {
-        for (int s = 1; s <= KordaltSlotCount; ++s)
-            Game.mKordalt[s] = TKordaltRec{.Id = static_cast<uint8_t>(s)};
+        for (int s = 1; s <= KordaltSlotCount; ++s) {
+            Game.mKordalt[s] = TKordaltRec{};
+            Game.mKordalt[s].Id = static_cast<uint8_t>(s);
+        }
         if (c.slotsFull)
             for (int s = 2; s <= 182; s += 20) Game.mKordalt[s].Owner = 3;
         TGosRec& g = State();

@@ -69,24 +69,31 @@ TEST_F(TacticMoves, ChoiceTakesTheBestQualifyingTacticAndTheLaterOnATie) {
     SetArmy(2, 1, {14, 0, 0});
     HireKordalt(1, {.owner = 1, .front = 2, .order = 1, .mastery = 40, .condition = 60}, "Суворов");
     Game.mGos[1].Morale = 50;
+    struct Minimums {
+        uint8_t mastery = 0, condition = 0, morale = 0;
+    };
     struct Case {
         const char* what;
         std::array<double, 7> attack;  // type 1 factor of tactics 1..7 against previous tactic 2
-        TTacticRec second;             // minimums of tactic 2; the others have none
+        Minimums second;               // of tactic 2; the others have none
         int chosen;
     } cases[] = {
         {"best score", {1, 3, 2, 0, 0, 0, 0}, {}, 2},
         {"tie goes to the later tactic", {3, 1, 3, 0, 0, 0, 0}, {}, 3},
         {"all equal: the last", {0, 0, 0, 0, 0, 0, 0}, {}, 7},
-        {"mastery 40 misses 41", {1, 9, 0, 0, 0, 0, 0}, {.MinMastery = 41}, 1},
-        {"mastery 40 meets 40", {1, 9, 0, 0, 0, 0, 0}, {.MinMastery = 40}, 2},
-        {"condition 60 misses 61", {1, 9, 0, 0, 0, 0, 0}, {.MinCondition = 61}, 1},
-        {"morale 50 misses 51", {1, 9, 0, 0, 0, 0, 0}, {.MinMorale = 51}, 1},
-        {"morale 50 meets 50", {1, 9, 0, 0, 0, 0, 0}, {.MinMorale = 50}, 2},
+        {"mastery 40 misses 41", {1, 9, 0, 0, 0, 0, 0}, {.mastery = 41}, 1},
+        {"mastery 40 meets 40", {1, 9, 0, 0, 0, 0, 0}, {.mastery = 40}, 2},
+        {"condition 60 misses 61", {1, 9, 0, 0, 0, 0, 0}, {.condition = 61}, 1},
+        {"morale 50 misses 51", {1, 9, 0, 0, 0, 0, 0}, {.morale = 51}, 1},
+        {"morale 50 meets 50", {1, 9, 0, 0, 0, 0, 0}, {.morale = 50}, 2},
     };
     for (const Case& c : cases) {
+        TTacticRec second{};
+        second.MinMastery = c.second.mastery;
+        second.MinCondition = c.second.condition;
+        second.MinMorale = c.second.morale;
         for (int t = 1; t <= 7; ++t) {
-            Rules.Tactics[t] = t == 2 ? c.second : TTacticRec{};
+            Rules.Tactics[t] = t == 2 ? second : TTacticRec{};
             SetTable(t, 2, 1, c.attack[t - 1]);
         }
         EXPECT_EQ(ChooseTactic(1, 2, 1, 2), c.chosen) << c.what;

@@ -35,6 +35,7 @@
 #include "net_test_support.h"
 #include "platform/program_path.h"
 #include "session/peer_test_support.h"
+#include "support/hang_limit.h"
 #include "support/net_game_reset.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
@@ -242,7 +243,7 @@ TEST_F(Lobby, ControlsDoNotCoverEachOtherAndF1OpensTheLobbysHelp) {
 
     SetHelpFile(std::string(KORDALT_BIN_DIR) + "/kordalt.html");
     QApplication::setActiveWindow(&lobby);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&lobby, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&lobby, test::kHangLimitMs));
     QTest::keyClick(&lobby, Qt::Key_F1);
     ASSERT_NE(HelpBrowser(), nullptr);
     EXPECT_EQ(HelpBrowser()->source().fragment(), "20");

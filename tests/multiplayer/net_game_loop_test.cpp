@@ -38,8 +38,7 @@ class FakeLoopUi final : public INetLoopUi {
 public:
     void BeginNetGame() override { began = true; }
     void WaitForYear(const TWaitCheck& ended) override {
-        waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; },
-                                      kSuccessionBound + std::chrono::seconds(5)));
+        waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; }));
         ends.push_back(ended());
     }
     TTurnResult PlayTurn() override {

@@ -352,11 +352,15 @@ TEST(Succession, ASurvivorAnswersOnlyItsSuccessorsCall) {
         TSuccession s(kBound);
         s.Start(1);
         TSuccessionActions a;
-        if (t.callFirst) EXPECT_EQ(s.Called(t.caller, 4, 5).answerTo, 0u);
+        if (t.callFirst) {
+            EXPECT_EQ(s.Called(t.caller, 4, 5).answerTo, 0u);
+        }
         a = s.ServerGone(2, 4, {3, 4}, 5, {});
         if (!t.callFirst) a = s.Called(t.caller, 4, 5);
         EXPECT_EQ(a.answerTo, t.answerTo);
-        if (t.answerTo != 0) EXPECT_TRUE(a.answerWithResult);  // its year 5 is newer than the caller's 4
+        if (t.answerTo != 0) {
+            EXPECT_TRUE(a.answerWithResult);  // its year 5 is newer than the caller's 4
+        }
     }
 }
 
@@ -368,7 +372,9 @@ TEST(Succession, APeerThatEndedGivesTheEndToItsSuccessor) {
         SCOPED_TRACE(callFirst ? "call, then the end" : "end, then the call");
         TSuccession s(kBound);
         s.Start(1);
-        if (callFirst) EXPECT_EQ(s.Called(4, 5, 5).answerTo, 0u);
+        if (callFirst) {
+            EXPECT_EQ(s.Called(4, 5, 5).answerTo, 0u);
+        }
         s.End(6, false);
         EXPECT_FALSE(s.EndSettled(2));
         TSuccessionActions a = s.ServerGone(2, 4, {3, 4}, 6, {});

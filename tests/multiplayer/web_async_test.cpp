@@ -42,7 +42,7 @@ protected:
     // Starts the worker and polls it as the list window's timer does.
     static std::string PollGameList(GamesThread& worker) {
         worker->StartThread();
-        EXPECT_TRUE(test::WaitUntil([&] { return !worker->Running(); }, 8000));
+        EXPECT_TRUE(test::WaitUntil([&] { return !worker->Running(); }));
         return worker->Reply;
     }
 
@@ -97,15 +97,13 @@ TEST_F(WebAsync, NoticeReachesTheServerWhileTheCallerGoesOn) {
 
     QueryServerAsync(listing_.Url, GameUpdateRequest(kGameId, "127.0.0.2", 5, "Russian"));
     QueryServerAsync(listing_.Url, GameUserUpdateRequest(kGameId, "Ivan"));
-    EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 5; }, 5000));
-    EXPECT_TRUE(test::WaitUntil(
-        [&] {
-            std::string reply;
-            QueryServer(listing_.Url, GameUserListRequest(kGameId), reply);
-            std::vector<NetPlayerInfo> players;
-            return ParsePlayerList(reply, players) && players.size() == 1;
-        },
-        5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 5; }));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        std::string reply;
+        QueryServer(listing_.Url, GameUserListRequest(kGameId), reply);
+        std::vector<NetPlayerInfo> players;
+        return ParsePlayerList(reply, players) && players.size() == 1;
+    }));
 }
 
 TEST_F(WebAsync, NoticesThatFailAtOnceAreDropped) {
@@ -113,7 +111,7 @@ TEST_F(WebAsync, NoticesThatFailAtOnceAreDropped) {
     for (int i = 0; i < 200; ++i)
         QueryServerAsync("http:///", GameUpdateRequest(kGameId, "127.0.0.2", 9, "Russian"));
     QueryServerAsync(listing_.Url, GameUpdateRequest(kGameId, "127.0.0.2", 6, "Russian"));
-    EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 6; }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return ListedYear() == 6; }));
 }
 
 TEST_F(WebAsync, GameListWorker) {

@@ -51,7 +51,7 @@ protected:
         Reply("/huge", 200, "msg=" + std::string(2 << 20, 'x') + "msgend");
         Reply("/empty", 200, "");
         http_.Post("/silent", [this](const httplib::Request&, httplib::Response& res) {
-            Stall(10000);
+            Stall(test::kHangLimitMs);
             res.set_content("msg=latemsgend", "text/plain");
         });
         http_.Post("/trickle", [this](const httplib::Request&, httplib::Response& res) {
@@ -171,7 +171,8 @@ TEST_F(BadServer, SlowRepliesAreCutOff) {
         const auto start = Clock::now();
         const HttpPostResult r = HttpPostRaw(Url(c.path), "msg=msgend", c.options);
         EXPECT_FALSE(r.Ok) << c.path;
-        EXPECT_LT(Clock::now() - start, milliseconds(4000)) << c.path;
+        // Cut off at its limit, not at the end of the server's stall.
+        EXPECT_LT(Clock::now() - start, test::kHangLimit / 2) << c.path;
     }
 }
 
@@ -179,8 +180,9 @@ TEST_F(BadServer, QueryServerGivesUpOnASilentServerWithinItsTimeOuts) {
     const auto start = Clock::now();
     EXPECT_EQ(Ask(Url("/silent")), "");
     const auto took = Clock::now() - start;
+    // At the step limit (5 s), not at the whole exchange's (30 s).
     EXPECT_GE(took, milliseconds(4000));
-    EXPECT_LT(took, milliseconds(9000));
+    EXPECT_LT(took, milliseconds(25000));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "platform/guid.h"
 #include "platform/support.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -168,7 +169,7 @@ TEST(WebProtocol, ALargeGameListIsCappedAndReadInLinearTime) {
     EXPECT_TRUE(ParseGameList(wide, games));
     EXPECT_EQ(games.size(), 1u);
     // Far above linear time even on a busy machine; the quadratic reader took minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::kHangLimit / 2);
 }
 
 TEST(WebProtocol, PlayerListRecords) {

@@ -6,12 +6,13 @@
 #include <string>
 #include <thread>
 
+#include "support/hang_limit.h"
 #include "tools/listing_server.h"
 
 namespace kordalt::test {
 
 // Polls `done` every 10 ms until it holds or `limitMs` has passed.
-inline bool WaitUntil(const std::function<bool()>& done, int limitMs) {
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = kHangLimitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

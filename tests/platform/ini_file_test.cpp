@@ -239,7 +239,9 @@ TEST(IniFile, ChangesMadeOutsideAreSeenAndKept) {
         std::filesystem::rename(dir.Path("x.ini.new"), dir.Path("x.ini"));
         if (c.waitTheInterval) std::this_thread::sleep_for(kIniChangeCheckInterval);
         if (c.writeAfterwards) ini.WriteInteger("S", "mine", 1);
-        if (c.waitTheInterval) EXPECT_EQ(ini.ReadString("S", "k", ""), "changed by another program");
+        if (c.waitTheInterval) {
+            EXPECT_EQ(ini.ReadString("S", "k", ""), "changed by another program");
+        }
         EXPECT_EQ(ReadFile(dir.Path("x.ini")), c.expectedFile);
     }
 }

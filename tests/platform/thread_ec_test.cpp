@@ -10,16 +10,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/hang_limit.h"
+
 namespace kordalt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 
-// Polls `done` for at most five seconds.
+// Polls `done` until it holds or the hang limit passes.
 template <class F>
 bool Eventually(F done) {
-    const auto limit = Clock::now() + std::chrono::seconds(5);
+    const auto limit = Clock::now() + test::kHangLimit;
     while (!done() && Clock::now() < limit) std::this_thread::sleep_for(Ms(1));
     return done();
 }
@@ -72,7 +74,7 @@ private:
 TEST(ThreadEC, WaitForWithoutThreadReturnsAtOnce) {
     ThreadPtr<CountingThread> t(new CountingThread);
     const auto start = Clock::now();
-    EXPECT_TRUE(t->WaitFor(5000));
+    EXPECT_TRUE(t->WaitFor(test::kHangLimitMs));
     EXPECT_LT(Clock::now() - start, Ms(5000)) << "it waited out its time-out";
     EXPECT_TRUE(t->WaitFor(-1));
     EXPECT_FALSE(t->Running());
@@ -96,7 +98,7 @@ TEST(ThreadEC, StartWhileRunningDoesNothingAndWaitTimesOut) {
     EXPECT_TRUE(Eventually([&] { return t->runs >= 1; }));
 
     t->Terminate();
-    EXPECT_TRUE(t->WaitFor(5000));
+    EXPECT_TRUE(t->WaitFor(test::kHangLimitMs));
     EXPECT_FALSE(t->Running());
     EXPECT_EQ(t->ThreadId(), 0);
     EXPECT_EQ(t->runs, 1);
@@ -108,7 +110,7 @@ TEST(ThreadEC, RestartsWithTerminatedCleared) {
         t->StartThread();
         ASSERT_TRUE(Eventually([&] { return t->runs == run; })) << run;
         t->Terminate();
-        ASSERT_TRUE(t->WaitFor(5000)) << run;
+        ASSERT_TRUE(t->WaitFor(test::kHangLimitMs)) << run;
         EXPECT_FALSE(t->terminatedAtStart) << run;
         EXPECT_FALSE(t->Terminated()) << "cleared when the run ends";
     }
@@ -125,7 +127,7 @@ TEST(ThreadEC, RunsAtTheIdlePriorityUnlessTold) {
         t->SetPriority(c.index);
         t->StartThread();
         t->Terminate();
-        ASSERT_TRUE(t->WaitFor(5000));
+        ASSERT_TRUE(t->WaitFor(test::kHangLimitMs));
         EXPECT_EQ(t->niceInRun, c.nice) << int{c.index};
     }
 }
@@ -142,9 +144,9 @@ TEST(ThreadEC, DestroyStopsTheBaseThreadWithinASecond) {
 TEST(ThreadEC, ExceptionFromExecuteIsDroppedAndTheObjectRestarts) {
     ThreadPtr<ThrowingThread> t(new ThrowingThread);
     t->StartThread();
-    ASSERT_TRUE(t->WaitFor(5000));
+    ASSERT_TRUE(t->WaitFor(test::kHangLimitMs));
     t->StartThread();
-    ASSERT_TRUE(t->WaitFor(5000));
+    ASSERT_TRUE(t->WaitFor(test::kHangLimitMs));
     EXPECT_EQ(t->runs, 2);
     EXPECT_FALSE(t->Running());
 }
@@ -153,7 +155,7 @@ TEST(ThreadEC, FreeOnTerminateFreesTheObject) {
     std::promise<void> freed;
     auto done = freed.get_future();
     (new SelfFreeingThread(&freed, Ms(20)))->StartThread();
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(test::kHangLimit), std::future_status::ready);
 }
 
 // A run that ends at once must not free the object while StartThread still uses it
@@ -163,7 +165,7 @@ TEST(ThreadEC, SelfFreeingThreadThatEndsAtOnce) {
         std::promise<void> freed;
         auto done = freed.get_future();
         (new SelfFreeingThread(&freed, Ms(0)))->StartThread();
-        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << i;
+        ASSERT_EQ(done.wait_for(test::kHangLimit), std::future_status::ready) << i;
     }
 }
 

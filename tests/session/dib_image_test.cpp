@@ -280,7 +280,6 @@ TEST(DibRle, DamagedDataStaysInsideBothBuffers) {
 }
 
 TEST(DibRead, DamagedBitmapsAreRefused) {
-    using Check = std::function<void(const std::vector<uint8_t>&)>;
     auto base = [] {
         DibSpec s;
         s.width = 4;

@@ -50,7 +50,7 @@ TEST_F(PeerPlayNet, PlayersJoinTalkInOrderAndLeave) {
     clara->OpenSession(false, "Net game", "clara");
     EXPECT_FALSE(clara->IsHost());
     EXPECT_EQ(clara->Players().Count(), 3);
-    ASSERT_TRUE(WaitFor([&] { return host->Players().Count() == 3 && boris->Players().Count() == 3; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return host->Players().Count() == 3 && boris->Players().Count() == 3; }));
     EXPECT_EQ(atHost.events, (std::vector<std::string>{"open", "add anna", "add boris", "add clara"}));
     EXPECT_EQ(atBoris.events, (std::vector<std::string>{"open", "add boris", "add clara"}));
 
@@ -62,26 +62,26 @@ TEST_F(PeerPlayNet, PlayersJoinTalkInOrderAndLeave) {
         Send(*boris, host->LocalPlayer()->ID, fromBoris.back());
         Send(*clara, host->LocalPlayer()->ID, fromClara.back());
     }
-    ASSERT_TRUE(WaitFor([&] { return atHost.messages.size() == 200; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return atHost.messages.size() == 200; }));
     std::vector<std::string> gotBoris, gotClara;
     for (const std::string& m : atHost.messages) (m[0] == 'b' ? gotBoris : gotClara).push_back(m);
     EXPECT_EQ(gotBoris, fromBoris);
     EXPECT_EQ(gotClara, fromClara);
 
     Send(*host, 0, "to everyone");
-    ASSERT_TRUE(WaitFor([&] { return !atBoris.messages.empty() && !atClara.messages.empty(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return !atBoris.messages.empty() && !atClara.messages.empty(); }));
     EXPECT_EQ(atBoris.events.back(), "msg anna to everyone");
     EXPECT_EQ(atClara.events.back(), "msg anna to everyone");
     EXPECT_EQ(atHost.messages.size(), 200u);  // not back to the sender
     EXPECT_TRUE(atHost.onUiThread && atBoris.onUiThread && atClara.onUiThread);
 
     boris->Close();
-    ASSERT_TRUE(WaitFor([&] { return host->Players().Count() == 2 && clara->Players().Count() == 2; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return host->Players().Count() == 2 && clara->Players().Count() == 2; }));
     EXPECT_EQ(atHost.events.back(), "delete boris");
     EXPECT_EQ(atClara.events.back(), "delete boris");
 
     host->Close();  // the last joiner takes over
-    ASSERT_TRUE(WaitFor([&] { return clara->IsHost() && clara->Players().Count() == 1; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return clara->IsHost() && clara->Players().Count() == 1; }));
     EXPECT_TRUE(clara->Opened());
     EXPECT_TRUE(shown.texts.empty());
 }
@@ -111,7 +111,7 @@ TEST_F(PeerPlayNet, SessionOptionsThatFailSayWhyBeforeTheWizard) {
     } cases[] = {
         {{"--session-create", "Second", "--session-player", "boris", "--session-port", port},
          "--session-create Second",
-         {TReason::PortInUse, kPort, "Session Second cannot be opened"}},
+         {TReason::PortInUse, kPort, "Session Second cannot be opened", ""}},
         {{"--session-join", "Nowhere", "--session-player", "boris", "--session-host", TestAddress(1),
           "--session-port", port},
          "--session-join Nowhere",

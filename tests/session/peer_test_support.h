@@ -17,6 +17,7 @@
 #include "platform/session/com_object.h"
 #include "platform/session/memory_directplay.h"
 #include "session/peer_play.h"
+#include "support/hang_limit.h"
 #include "support/test_address.h"
 
 namespace kordalt::test {
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 inline const std::string kGameGuid = "{00000000-0000-0000-0000-123000000000}";
 
 // Runs the user-interface thread's events until `done` holds or `timeout` passes.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kHangLimit) {
     return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
 }
 // Runs the user-interface thread's events for `span`.

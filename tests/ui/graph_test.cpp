@@ -13,6 +13,7 @@
 
 #include "controls/spin_edit.h"
 #include "end_windows_fixture.h"
+#include "support/hang_limit.h"
 #include "ui/main_screen.h"
 #include "ui/start.h"
 #include "ui/windows.h"
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(GraphTest, TerritoryOverTheYearsEndsWithTheCurrentValue) {
     Graph->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Graph, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Graph, test::kHangLimitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(Graph->windowTitle(), Text(5000));
     EXPECT_EQ(Graph->CriterionGroup->ItemIndex(), TGraph::kTerritory);

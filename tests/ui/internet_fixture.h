@@ -11,16 +11,21 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <limits>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/language_file.h"
+#include "multiplayer/web_limits.h"
 #include "multiplayer/web_protocol.h"
 #include "platform/host_address.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "tools/listing_server.h"
 #include "ui/internet_create_game.h"
@@ -33,26 +38,33 @@ namespace kordalt::test {
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Answers every POST with `Body`, after holding the request while `Hold` is set.
+// Answers every POST with `Body`, after holding the request while `Hold` is set
+// (at most the hang limit). While it runs, the program's exchanges with the listing
+// server have no time limits, so that a held exchange ends only by its cancel or
+// by the reply.
 class ReplyServer {
 public:
-    ReplyServer() {
+    ReplyServer() : limits_(std::exchange(ListingExchangeLimits, Unlimited())) {
         http_.Post("/list", [this](const httplib::Request&, httplib::Response& res) {
-            ++Requests;
-            while (Hold && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const int request = ++Requests;
+            const auto until = std::chrono::steady_clock::now() + kHangLimit;
+            while (Hold && !stopping_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::lock_guard lock(mutex_);
             res.set_content(body_, "text/plain");
+            if (!stopping_) answered_.insert(request);
         });
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
         // Stopping a server that is not yet listening would not stop it.
-        if (!QTest::qWaitFor([this] { return http_.is_running(); }, 5000))
+        if (!QTest::qWaitFor([this] { return http_.is_running(); }, test::kHangLimitMs))
             ADD_FAILURE() << "the reply server did not start";
     }
     ~ReplyServer() {
         stopping_ = true;
         http_.stop();
         thread_.join();
+        ListingExchangeLimits = limits_;
     }
     void SetBody(const std::string& body) {
         std::lock_guard lock(mutex_);
@@ -60,14 +72,29 @@ public:
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/list"; }
 
+    // Whether the server has sent its reply to the request'th request (from 1),
+    // the test's end aside.
+    bool Answered(int request) {
+        std::lock_guard lock(mutex_);
+        return answered_.count(request) != 0;
+    }
+
     std::atomic<bool> Hold{false};
     std::atomic<int> Requests{0};
 
 private:
+    static HttpPostOptions Unlimited() {
+        HttpPostOptions options;
+        options.StepTimeoutMs = options.TotalTimeoutMs = std::numeric_limits<int>::max();
+        return options;
+    }
+
+    HttpPostOptions limits_;
     httplib::Server http_;
     std::thread thread_;
     std::mutex mutex_;
     std::string body_;
+    std::set<int> answered_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
 };
@@ -113,7 +140,8 @@ protected:
     // Shows the list and waits until its worker's reply has been read.
     void ShowList() {
         InternetGames->show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !InternetGames->TimerUpdate->isActive(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !InternetGames->TimerUpdate->isActive(); }, test::kHangLimitMs));
     }
     void SetAccount(const char* name, const char* password) {
         InternetGames->EditName->setText(U(name));

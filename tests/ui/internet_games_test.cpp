@@ -2,21 +2,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "controls/draw_grid.h"
 #include "controls/speed_button.h"
 #include "internet_fixture.h"
-#include "platform/http_client.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -59,7 +55,7 @@ TEST_F(InternetGamesTest, TextsAndControls) {
     EXPECT_TRUE(w.TimerUpdate->isActive());
     EXPECT_FALSE(w.SpeedUpdate->isVisible());
     EXPECT_EQ(w.LabelCom->text(), U("Обновление ...."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TimerUpdate->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TimerUpdate->isActive(); }, test::kHangLimitMs));
     EXPECT_TRUE(w.SpeedUpdate->isVisible());
 }
 
@@ -183,29 +179,20 @@ TEST_F(InternetGamesTest, UpdateWhileRunningIsIgnoredAndClosingStopsTheWorker) {
     server.Hold = true;
     InternetServer = server.Url();
     InternetGames->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests == 1; }, test::kHangLimitMs));
     // The status line blinks while the worker waits.
     bool hidden = false;
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return hidden = hidden || !InternetGames->LabelCom->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden = hidden || !InternetGames->LabelCom->isVisible(); },
+                                test::kHangLimitMs));
     InternetGames->SpeedUpdateClick();
     InternetGames->SpeedUpdateClick();
     QTest::qWait(100);
     EXPECT_EQ(server.Requests, 1);
 
-    // Released late only so that a close that waits for the reply ends.
-    std::atomic<bool> closed{false};
-    std::thread release([&] {
-        for (int i = 0; i < 160 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        server.Hold = false;
-    });
-    const auto start = std::chrono::steady_clock::now();
+    // The exchange has no time limit: a close that waited for it would end only
+    // when the server gives up holding the reply.
     InternetGames->done(kInternetClose);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    closed = true;
-    release.join();
-    // A request left to run would end only at the 5 s stall limit.
-    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_FALSE(server.Answered(1)) << "the close waited for the held reply";
     EXPECT_EQ(InternetGames->ListThread, nullptr);
     EXPECT_FALSE(InternetGames->TimerUpdate->isActive());
     EXPECT_FALSE(InternetGames->ButNewGame->isVisible());
@@ -384,18 +371,19 @@ TEST_F(InternetGamesTest, ClicksThatAskTheServerCanBeCancelledWhileItHoldsTheAns
         {"its button", [](QProgressDialog& box) { box.findChild<QPushButton*>()->click(); }},
         {"Escape", [](QProgressDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
     };
-    // Without the cancel, the held exchange would end only at its step limit.
-    const qint64 stepLimitMs = HttpPostOptions().StepTimeoutMs;
+    // The exchange has no time limit: without the cancel, the click would end only
+    // when the server gives up holding the reply.
     for (const auto& [way, cancel] : cancels) {
         for (const auto& [what, click] : clicks) {
             SCOPED_TRACE(std::string(what) + ", cancelled by " + way);
             const int asked = held.Requests;
             bool hourglass = false, cancelled = false;
-            // Runs only while the window's thread is free during the click.
+            // Runs only while the window's thread is free during the click; the player
+            // answers the box once it has the keyboard.
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-                if (held.Requests == asked || !box) return;
+                if (held.Requests == asked || !box || !box->isActiveWindow()) return;
                 watch.stop();
                 hourglass = QApplication::overrideCursor() &&
                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -403,13 +391,10 @@ TEST_F(InternetGamesTest, ClicksThatAskTheServerCanBeCancelledWhileItHoldsTheAns
                 cancelled = true;
             });
             watch.start(10);
-            QElapsedTimer clock;
-            clock.start();
             click();
-            const qint64 took = clock.elapsed();
             watch.stop();
             EXPECT_TRUE(cancelled);
-            EXPECT_LT(took, stepLimitMs) << "the click waited for the held exchange";
+            EXPECT_FALSE(held.Answered(asked + 1)) << "the click waited for the held exchange";
             EXPECT_TRUE(hourglass);
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
             for (const QString& shown : TakeMessages()) EXPECT_FALSE(shown.contains(U("Ошибка")));

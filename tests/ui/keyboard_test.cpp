@@ -15,6 +15,7 @@
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
 #include "setup_windows_fixture.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/preference.h"
 #include "ui/proc.h"
@@ -55,7 +56,7 @@ protected:
         bool open = false;
         QTimer::singleShot(0, &dialog, [&] {
             QApplication::setActiveWindow(&dialog);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, test::kHangLimitMs));
             if (field) field->setFocus();
             QWidget* target = QApplication::focusWidget();
             QTest::keyClick(target ? target : &dialog, key);

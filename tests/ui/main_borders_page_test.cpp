@@ -203,7 +203,9 @@ TEST_F(BordersPage, TheKordaltGridShowsWholeRowsAndScrollsBeyondFour) {
             grid->SetTopRow(top);
             for (int row = 0; row < grid->RowCount(); ++row) {
                 const TRect cell = grid->CellRect(0, row);
-                if (!cell.IsEmpty()) EXPECT_LE(cell.bottom, grid->viewport()->height()) << "row " << row;
+                if (!cell.IsEmpty()) {
+                    EXPECT_LE(cell.bottom, grid->viewport()->height()) << "row " << row;
+                }
             }
         }
         EXPECT_FALSE(grid->CellRect(0, grid->RowCount() - 1).IsEmpty()) << "the last Kordalt is out of reach";
@@ -252,9 +254,10 @@ TEST_F(BordersPage, TheFrontControlsLieInsideThePageBesideTheOthers) {
         const std::string name = w->objectName().toStdString();
         EXPECT_TRUE(inside.contains(w->geometry())) << name << " reaches the page's edge";
         for (QWidget* other : controls)
-            if (other != w)
+            if (other != w) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << name << " overlaps " << other->objectName().toStdString();
+            }
     }
     for (const char* name : {"Label49", "TrackBar1", "Label1", "Label_km"})
         EXPECT_TRUE(front->contentsRect().contains(Find(name)->geometry())) << name;

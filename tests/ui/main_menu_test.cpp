@@ -38,6 +38,7 @@
 #include "session/peer_loader.h"
 #include "session/peer_play.h"
 #include "support/gallery.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
 #include "ui/dop_info.h"
@@ -490,7 +491,7 @@ TEST_F(MainMenuTest, HelpOpensTheHtmlFileAtTheContentsTheAboutTopicOrTheMenusTop
 
     form->show();
     QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kHangLimitMs));
     QTest::keyClick(form.get(), Qt::Key_F1);
     EXPECT_EQ(HelpBrowser()->source().fragment(), "7");
 }
@@ -504,7 +505,7 @@ TEST_F(MainMenuTest, HelpClosesWithEscapeOrItsButton) {
         ASSERT_NE(HelpBrowser(), nullptr);
         QPointer<QWidget> help = HelpBrowser()->window();
         QApplication::setActiveWindow(help);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help, 2000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help, test::kHangLimitMs));
         if (escape) {
             QTest::keyClick(HelpBrowser(), Qt::Key_Escape);
         } else {
@@ -526,7 +527,7 @@ TEST_F(MainMenuTest, HelpOpensOverTheMenuTitledOnce) {
     form->move(40, 20);
     form->show();
     QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kHangLimitMs));
     EXPECT_TRUE(Press("SpeedButton4").empty());
     ASSERT_NE(HelpBrowser(), nullptr);
     QWidget* help = HelpBrowser()->window();

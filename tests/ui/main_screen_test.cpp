@@ -17,6 +17,7 @@
 #include "controls/speed_button.h"
 #include "game/game_windows.h"
 #include "main_screen_fixture.h"
+#include "support/hang_limit.h"
 #include "ui/graph.h"
 #include "ui/help_window.h"
 #include "ui/preference.h"
@@ -40,10 +41,10 @@ protected:
     // clicks a moment after its shortcut.
     void AltKey(char16_t letter) {
         screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), test::kHangLimitMs));
         QTest::sendKeyEvent(QTest::Click, screen.get(), Qt::Key(letter), QString(QChar(letter)).toLower(),
                             Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !screen->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !screen->isVisible(); }, test::kHangLimitMs));
     }
     bool Autosaved(const std::string& name = "autosave.kordalt") {
         return std::filesystem::exists(scratch.Path(name));
@@ -337,7 +338,7 @@ TEST_F(TurnControl, HelpButtonAndF1OpenThePagesTopic) {
     delete HelpBrowser()->window();
     screen->activateWindow();
     QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), test::kHangLimitMs));
     for (const auto& [page, topic] : {std::pair{3, "13"}, {1, "11"}}) {
         OpenPage(page);
         QTest::keyClick(screen.get(), Qt::Key_F1);

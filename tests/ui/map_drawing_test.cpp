@@ -273,12 +273,18 @@ TEST(MapDrawingTest, ScaleTruncatesCellEdgesAndKeepsTheMapSquare) {
             EXPECT_EQ(At(image, left + 1, y), GosColors[x % 2 == 0 ? 1 : 2]) << x;
             // Every square borders the next: a line on both sides of each edge.
             EXPECT_EQ(At(image, right - 1, y) == kLine, x < 3) << x;
-            if (x < 3) EXPECT_EQ(At(image, right, y), kLine) << x;
+            if (x < 3) {
+                EXPECT_EQ(At(image, right, y), kLine) << x;
+            }
         }
         const int mapRight = c.r.left + static_cast<int>(4 * c.scale);
         const int mapBottom = c.r.top + static_cast<int>(4 * c.scale);
-        if (mapRight + 1 < c.r.right) EXPECT_EQ(At(image, mapRight + 1, c.r.top + 1), kPaper);
-        if (mapBottom + 1 < c.r.bottom) EXPECT_EQ(At(image, c.r.left + 1, mapBottom + 1), kPaper);
+        if (mapRight + 1 < c.r.right) {
+            EXPECT_EQ(At(image, mapRight + 1, c.r.top + 1), kPaper);
+        }
+        if (mapBottom + 1 < c.r.bottom) {
+            EXPECT_EQ(At(image, c.r.left + 1, mapBottom + 1), kPaper);
+        }
         EXPECT_EQ(At(image, c.r.right + 1, c.r.top + 1), kLine);
         EXPECT_EQ(At(image, c.r.left + 1, c.r.bottom + 1), kLine);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/music.h"
 
@@ -62,7 +63,7 @@ TEST_F(FluidSynthPlayerTest, FinishedFileNotifiesOnceAndAClosedOneNever) {
     player->Play(playing, [&] { ++finished; });
     player->Play(stopped, [&] { ++closed; });
     player->Close(stopped);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, test::kHangLimitMs));
     QTest::qWait(500);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(closed, 0);
@@ -76,7 +77,7 @@ TEST_F(FluidSynthPlayerTest, NoticeThatClosesTheOtherDeviceSilencesIt) {
     int notices = 0;
     player->Play(a, [&] { ++notices, player->Close(b); });
     player->Play(b, [&] { ++notices, player->Close(a); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices > 0; }, test::kHangLimitMs));
     QTest::qWait(500);
     EXPECT_EQ(notices, 1);
     player->Close(a);
@@ -120,7 +121,7 @@ TEST_F(FluidSynthPlayerTest, AnOutputThatNoLongerOpensEndsTheMusic) {
     const uint16_t other = lost->Open(dir.Path("short.mid"));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no longer opens"), std::string::npos) << said;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices == 1; }, test::kHangLimitMs));
     EXPECT_EQ(lost->WaveDeviceCount(), 0);
     EXPECT_EQ(lost->Open(dir.Path("short.mid")), 0);
     lost->Close(other);
@@ -133,7 +134,7 @@ TEST_F(FluidSynthPlayerTest, LooksForItsOutputOnAWorkerAndTellsWhenReady) {
     player->WhenReady([&] { ++ready; });
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(player->WaveDeviceCount(), 0);  // still looking
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ready == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready == 2; }, test::kHangLimitMs));
     EXPECT_EQ(player->WaveDeviceCount(), 1);
     player->WhenReady([&] { ++ready; });
     EXPECT_EQ(ready, 3);

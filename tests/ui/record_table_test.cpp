@@ -10,6 +10,7 @@
 #include "controls/speed_button.h"
 #include "end_windows_fixture.h"
 #include "platform/program_path.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/preference.h"
 #include "ui/windows.h"
@@ -168,7 +169,7 @@ TEST_F(RecordTableTest, ADamagedCupIsReportedOverTheWindowOnTheScreen) {
         return TMsgButton::Ok;
     });
     RecordTable->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, test::kHangLimitMs));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("fame.gif"))) << messages[0].toStdString();
     EXPECT_TRUE(onScreen) << "the window beneath the box is on the screen";
     RecordTable->hide();
@@ -201,7 +202,7 @@ TEST_F(RecordTableTest, TheCupPlaysWhileTheWindowShows) {
     EXPECT_TRUE(cup->Animate());
     EXPECT_EQ(cup->FrameIndex(), 0);
     EXPECT_EQ(cup->GetFrameDelay(), 2000u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cup->FrameIndex() == 1; }, 4000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cup->FrameIndex() == 1; }, test::kHangLimitMs))
         << "frame 1 follows after two seconds";
     RecordTable->hide();
     EXPECT_FALSE(cup->Animate());

@@ -19,6 +19,7 @@
 #include "game/rules_data.h"
 #include "game/saved_game.h"
 #include "setup_windows_fixture.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/help_window.h"
 #include "ui/map_drawing.h"
@@ -212,7 +213,7 @@ TEST_F(StartWindow, HelpOpensItsTopic) {
     delete HelpBrowser()->window();
     Start->show();
     QApplication::setActiveWindow(Start);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Start, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Start, test::kHangLimitMs));
     QTest::keyClick(Start, Qt::Key_F1);
     ASSERT_NE(HelpBrowser(), nullptr);
     EXPECT_EQ(HelpBrowser()->source().fragment(), QStringLiteral("8"));
@@ -243,7 +244,7 @@ TEST_F(StartWindow, ProgressPage) {
 // draw it when it starts, at most once a frame, and at its end.
 TEST_F(StartWindow, ProgressBarsAreDrawnAtTheirStartAndEndNotAtEveryStep) {
     Start->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Start));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Start, test::kHangLimitMs));
     GameWindows().BeginYearLoop();
     GameWindows().ShowYear(Cp("Год: 7"));
     struct PaintRecorder : QObject {
@@ -260,7 +261,9 @@ TEST_F(StartWindow, ProgressBarsAreDrawnAtTheirStartAndEndNotAtEveryStep) {
     GameUi().StartProgress(TProgressBar::Battles, 300);
     for (int step = 1; step <= 300; ++step) {
         GameUi().SetProgress(TProgressBar::Battles, step);
-        if (step == 150) EXPECT_EQ(Start->BattlesBar->value(), 150);
+        if (step == 150) {
+            EXPECT_EQ(Start->BattlesBar->value(), 150);
+        }
     }
     const qint64 frames = clock.elapsed() / 40;
     Start->BattlesBar->removeEventFilter(&painted);
@@ -294,7 +297,7 @@ TEST_F(StartWindow, OpenDialogOpensOverTheWindowInSight) {
     Main->move(0, 0);
     Main->show();
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main, test::kHangLimitMs));
     QPoint centre;
     QTimer::singleShot(0, Start->OpenDialog, [&centre] {
         centre = Start->OpenDialog->frameGeometry().center();

@@ -6,6 +6,7 @@
 
 #include "game/self_test.h"
 #include "setup_windows_fixture.h"
+#include "support/hang_limit.h"
 
 namespace kordalt {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(HotSeat, BannerClosesWithEnterSpaceOrEscape) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
         QTimer::singleShot(0, SelectMan, [key] {
             QApplication::setActiveWindow(SelectMan);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(SelectMan, 2000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(SelectMan, test::kHangLimitMs));
             SelectMan->TimeTable->setFocus();
             QTest::keyClick(QApplication::focusWidget(), key);
             // A key that did nothing leaves the banner up: the button ends it with another result.

@@ -27,6 +27,7 @@
 
 #include "game/language_file.h"
 #include "platform/cp1251.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 
 namespace kordalt {
@@ -79,7 +80,8 @@ TEST(FileDialogTest, PlacesAndColumnsFitWhatTheyShow) {
         files->header()->resizeSection(column, 30);
     dialog.setDirectory(QString::fromStdString(folder.Dir()));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; },
+                                test::kHangLimitMs));
     QTest::qWait(50);
     QHeaderView* header = files->header();
     for (int column = 0; column < header->count(); ++column) {
@@ -104,7 +106,8 @@ TEST(FileDialogTest, FilesShowTheirTypeSizeAndDateInRussian) {
     ASSERT_NE(files, nullptr);
     dialog.setDirectory(QString::fromStdString(folder.Dir()));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; },
+                                test::kHangLimitMs));
     const auto cell = [&](int column) {
         return files->model()->index(0, column, files->rootIndex()).data().toString();
     };

@@ -22,6 +22,7 @@
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
 #include "support/gallery.h"
+#include "support/hang_limit.h"
 #include "ui/ui_support.h"
 #include "windows_check/caption_check.h"
 
@@ -61,7 +62,7 @@ public:
         std::unique_lock lock(m_);
         ++opens_;
         joining_ = true;
-        const bool through = cv_.wait_for(lock, std::chrono::seconds(10), [&] { return letThrough_; });
+        const bool through = cv_.wait_for(lock, test::kHangLimit, [&] { return letThrough_; });
         joining_ = false;
         return through ? DP_OK : DPERR_TIMEOUT;
     }
@@ -312,7 +313,7 @@ TEST_F(Wizard, EnterInTheSessionNameMovesToAnEmptyPlayerName) {
     form.FormShow();
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangLimitMs));
     SelectProvider(form);
     form.NextButton->click();
     EXPECT_TRUE(form.NewGamePlayerName->hasFocus());

@@ -48,6 +48,7 @@
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
 #include "support/game_reset.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
 #include "ui/fake_music_player.h"
@@ -162,7 +163,9 @@ protected:
     static void Keys(const char* keys) {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000)) << keys;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, test::kHangLimitMs))
+            << keys;
         EXPECT_EQ(xdotool.exitCode(), 0) << keys;
     }
 
@@ -171,7 +174,8 @@ protected:
         busy = true;
         const QPointer<QWidget> watched = &window;
         Keys(keys);
-        const bool closed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 5000);
+        const bool closed =
+            QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, test::kHangLimitMs);
         busy = false;
         return closed;
     }
@@ -188,7 +192,7 @@ protected:
                 help = HelpBrowser() ? HelpBrowser()->window() : nullptr;
                 return help && help->windowHandle() && help->windowHandle()->isExposed();
             },
-            5000);
+            test::kHangLimitMs);
         busy = false;
         ASSERT_TRUE(shown) << "the help did not open";
         CheckFrameOnTheScreen(*help, "help");
@@ -243,13 +247,15 @@ protected:
             EXPECT_EQ(place, *home) << where << " moved";
             CheckWhollyOnTheScreen(*window, where);
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-                if (button->isVisibleTo(window) && !button->geometry().isEmpty())
+                if (button->isVisibleTo(window) && !button->geometry().isEmpty()) {
                     EXPECT_TRUE(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
                         << where << " " << button->objectName().toStdString() << " off the screen";
+                }
             for (TExSpeedButton* button : window->findChildren<TExSpeedButton*>())
-                if (button->isVisibleTo(window))
+                if (button->isVisibleTo(window)) {
                     EXPECT_TRUE(desktop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
                         << where << " " << button->objectName().toStdString() << " off the screen";
+                }
         }
     }
 
@@ -406,7 +412,8 @@ TEST_F(WindowManagerCheck, NetworkWindowsStandWhereTheMenuStood) {
     const auto showAndWait = [](QWidget& window) {
         window.show();
         MultiPlayer->WaitTimer->stop();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << window.objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kHangLimitMs))
+            << window.objectName().toStdString();
         QTest::qWait(200);  // the window manager's frame and its move
     };
     showAndWait(*MainForm);
@@ -445,7 +452,7 @@ TEST(ScreenAlignment, WindowsStandTogetherWhateverTheyShowedBefore) {
     const auto shown = makeWindow(), hidden = makeWindow(), created = makeWindow(), fresh = makeWindow();
     auto showAndWait = [](QWidget& window) {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kHangLimitMs));
         QTest::qWait(200);  // the window manager's frame and its move
     };
     showAndWait(*shown);

@@ -46,6 +46,7 @@
 #include "session/peer_play_qt.h"
 #include "session/peer_test_support.h"
 #include "support/game_reset.h"
+#include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "tools/listing_server.h"
 #include "ui/connect.h"
@@ -218,7 +219,8 @@ protected:
     // Shows `window` and lets it settle.
     static QWidget* Shown(QWidget* window) {
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 5000)) << window->objectName().toStdString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, test::kHangLimitMs))
+            << window->objectName().toStdString();
         QCoreApplication::processEvents();
         return window;
     }
@@ -342,7 +344,8 @@ protected:
              [] {
                  InternetGames->EditName->setText(QString::fromUtf8("Емеля"));
                  Shown(InternetGames);
-                 EXPECT_TRUE(QTest::qWaitFor([] { return !InternetGames->TimerUpdate->isActive(); }, 10000));
+                 EXPECT_TRUE(QTest::qWaitFor([] { return !InternetGames->TimerUpdate->isActive(); },
+                                             test::kHangLimitMs));
                  EXPECT_EQ(InternetGames->Games.size(), std::size(kListedGames));
                  return static_cast<QWidget*>(InternetGames);
              },
