@@ -24,9 +24,6 @@ void Event(uint8_t gos, TColor color, const std::string& text) {
     AddMessage(kEventMessage, gos, color, text);
 }
 
-// a + b at the 32-bit limits (b may be any 64-bit value).
-int32_t AddSaturated(int32_t a, int64_t b) { return SaturateI32(Trunc(static_cast<long double>(a) + b)); }
-
 TYearStatRec* YearStatsOf(uint8_t gos) {
     if (Game.Year < 1 || Game.Year > YearCount) return nullptr;
     return &Game.YearStats[gos][Game.Year];
