@@ -311,6 +311,7 @@ TEST_F(NetDispatch, RefusedUpdatesLeaveTheGameAndAreNotedOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = Tables();
+        anna.queue.Refusals.Flush();  // each case's refusal is a first one
         testing::internal::CaptureStderr();
         DispatchNetMessage(Item(boris.Id(), c.message), anna.loop, anna.lobby);
         const std::string log = testing::internal::GetCapturedStderr();
