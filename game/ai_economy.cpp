@@ -41,8 +41,6 @@ int CharacterIndex(const TGosRec& g) { return std::clamp<int32_t>(g.Character, 1
 void Raise(uint8_t& a) { a = a >= 95 ? 100 : static_cast<uint8_t>(a + 5); }
 void Lower(uint8_t& a) { a = a < 3 ? 0 : static_cast<uint8_t>(a - 2); }
 
-int32_t SaturatedAdd(int32_t a, int64_t b) { return SaturateI32(int64_t{a} + b); }
-
 // `worth` is this year's sowing's, which the hiring loop does not change.
 bool MayHireScientists(const TGosRec& g, const TAiMode& mode, long double worth) {
     const long double salary = ScientistSalary(g);
@@ -190,7 +188,7 @@ int64_t SoldierSalary(const TGosRec& g) { return Salaries(0, g.Soldiers); }
 
 void ReturnAllScientists(TGosRec& g) {
     for (TResearchRec& branch : g.Research) {
-        g.FreeScientists = SaturatedAdd(g.FreeScientists, branch.Scientists);
+        g.FreeScientists = AddSaturated(g.FreeScientists, branch.Scientists);
         branch.Scientists = 0;
     }
 }
@@ -260,7 +258,7 @@ void AiShedScientists(uint8_t gos, const TAiMode& mode) {
         const int32_t c = g.FreeScientists / 10;
         g.FreeScientists -= c;
         g.Scientists = g.FreeScientists;
-        g.Peasants = SaturatedAdd(g.Peasants, c);
+        g.Peasants = AddSaturated(g.Peasants, c);
     }
 }
 

@@ -24,9 +24,6 @@ void Event(uint8_t gos, TColor color, const std::string& text) {
     AddMessage(kEventMessage, gos, color, text);
 }
 
-// a + b at the 32-bit limits (b may be any 64-bit value).
-int32_t AddSaturated(int32_t a, int64_t b) { return SaturateI32(Trunc(static_cast<long double>(a) + b)); }
-
 TYearStatRec* YearStatsOf(uint8_t gos) {
     if (Game.Year < 1 || Game.Year > YearCount) return nullptr;
     return &Game.YearStats[gos][Game.Year];
@@ -117,19 +114,38 @@ void GrowPopulation(uint8_t gos) {
     Event(gos, clRed, LangText(kOverpopulation));
 }
 
+TResearchRec NewResearchBranch(int branch, int mapSize, int gosCount) {
+    const long double perState = static_cast<long double>(mapSize) * mapSize / gosCount;
+    int64_t cost = Trunc(perState / 5.0L);
+    if (cost > 100) cost = Trunc(cost / 3.0L + 100.0L);
+    TResearchRec r{};
+    r.Cost = SaturateI32(cost);
+    r.Effect = InitialResearch[branch].Effect;
+    r.Increment = InitialResearch[branch].Increment;
+    return r;
+}
+
+float NewResearchCostStep(int mapSize, int gosCount) {
+    return static_cast<float>(NewResearchBranch(0, mapSize, gosCount).Cost / 5.0L);
+}
+
+void RaiseResearchLevel(TResearchRec& r, float costStep) {
+    const long double step = costStep;
+    r.Level = SaturateI32(int64_t{r.Level} + 1);
+    r.Cost = SaturateI32(Round(r.Cost + step + (step / 1.2L) * r.Level));
+    const long double increment = r.Increment;
+    r.Effect = static_cast<float>(r.Effect + increment + (increment / 5) * r.Level);
+}
+
 void AdvanceResearch(uint8_t gos) {
     TGosRec& g = Game.mGos[gos];
-    const long double step = Game.ResearchCostStep;
     for (int k = 0; k < ResearchBranchCount; ++k) {
         TResearchRec& r = g.Research[k];
         r.Points = SaturateI32(
             Trunc(r.Scientists * static_cast<long double>(g.Research[ScienceLevel].Effect) + r.Points));
         if (r.Points < r.Cost) continue;
-        r.Level = SaturateI32(int64_t{r.Level} + 1);
         r.Points = SaturateI32(int64_t{r.Points} - r.Cost);
-        r.Cost = SaturateI32(Round(r.Cost + step + (step / 1.2L) * r.Level));
-        const long double increment = r.Increment;
-        r.Effect = static_cast<float>(r.Effect + increment + (increment / 5) * r.Level);
+        RaiseResearchLevel(r, Game.ResearchCostStep);
         Event(gos, clNavy, FormatText(LangText(kResearchLevelReached[k]), {int64_t{r.Level}}));
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "game/economy.h"
 #include "game/fronts.h"
 #include "game/game_loop.h"
 #include "game/game_state.h"
@@ -33,19 +34,9 @@ void CheckMapSize() {
 uint8_t CountByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
 void InitResearch(TGosRec& g) {
-    const long double perState = static_cast<long double>(Game.MapSize) * Game.MapSize / Game.GosCount;
-    int64_t cost = Trunc(perState / 5.0L);
-    if (cost > 100) cost = Trunc(cost / 3.0L + 100.0L);
-    Game.ResearchCostStep = static_cast<float>(cost / 5.0L);
-    for (int k = 0; k < ResearchBranchCount; ++k) {
-        TResearchRec& r = g.Research[k];
-        r.Level = 0;
-        r.Points = 0;
-        r.Cost = static_cast<int32_t>(cost);
-        r.Scientists = 0;
-        r.Effect = InitialResearch[k].Effect;
-        r.Increment = InitialResearch[k].Increment;
-    }
+    Game.ResearchCostStep = NewResearchCostStep(Game.MapSize, Game.GosCount);
+    for (int k = 0; k < ResearchBranchCount; ++k)
+        g.Research[k] = NewResearchBranch(k, Game.MapSize, Game.GosCount);
 }
 
 void InitRelationsAndFronts(TGosRec& g) {

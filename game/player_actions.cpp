@@ -53,8 +53,6 @@ bool ValidGos(uint8_t gos) { return gos >= 1 && gos <= Game.GosCount; }
 
 long double EffectOf(const TGosRec& g, int branch) { return g.Research[branch].Effect; }
 
-int32_t Add(int32_t a, int64_t b) { return SaturateI32(int64_t{a} + b); }
-
 // Carries a result out with `apply` unless it is refused or only asked.
 template <class Apply>
 TActionResult Settle(const TActionResult& result, TActionMode mode, Apply apply) {
@@ -72,9 +70,9 @@ TActionResult Train(uint8_t gos, int32_t n, TActionMode mode, int32_t TGosRec::*
                              : n > g.Peasants ? TRefusal::NoPeasants
                                               : TRefusal::None;
     return Settle({refusal, price}, mode, [&] {
-        g.Money = Add(g.Money, -price);
-        g.*total = Add(g.*total, n);
-        g.*idle = Add(g.*idle, n);
+        g.Money = AddSaturated(g.Money, -price);
+        g.*total = AddSaturated(g.*total, n);
+        g.*idle = AddSaturated(g.*idle, n);
         g.Peasants -= n;
     });
 }
@@ -86,7 +84,7 @@ TActionResult Dismiss(uint8_t gos, int32_t n, TRefusal tooMany, int32_t TGosRec:
     if (n > g.*idle || n > g.*total) return {tooMany};
     g.*idle -= n;
     g.*total -= n;
-    g.Peasants = Add(g.Peasants, n);
+    g.Peasants = AddSaturated(g.Peasants, n);
     return {};
 }
 
@@ -117,7 +115,7 @@ public:
           salary_(scientists ? ScientistsSalary : SoldiersSalary),
           others_(scientists ? SoldiersSalary(g.Soldiers) : ScientistsSalary(g.Scientists)) {}
 
-    int64_t operator()(int64_t extra) const { return salary_(Add(people_, extra)) + others_; }
+    int64_t operator()(int64_t extra) const { return salary_(AddSaturated(people_, extra)) + others_; }
 
 private:
     int32_t people_;
@@ -201,10 +199,10 @@ TActionResult SellGrain(uint8_t gos, int64_t grain, TActionMode mode) {
     if (!ValidGos(gos) || grain < 0) return {TRefusal::BadArgument};
     TGosRec& g = Game.mGos[gos];
     const TRefusal refusal = grain > g.Grain ? TRefusal::NoGrain : TRefusal::None;
-    const int64_t income = Round(grain * EffectOf(g, FinancialLevel));
-    return Settle({refusal, -income, grain}, mode, [&] {
-        g.Money = Add(g.Money, income);
-        g.Grain = Add(g.Grain, -grain);
+    const long double income = grain * EffectOf(g, FinancialLevel);
+    return Settle({refusal, Round(-income), grain}, mode, [&] {
+        g.Money = AddSaturated(g.Money, Round(income));
+        g.Grain = AddSaturated(g.Grain, -grain);
     });
 }
 
@@ -214,7 +212,7 @@ TActionResult BuyGrain(uint8_t gos, int64_t grain, TActionMode mode) {
     const int64_t price = Round(grain * EffectOf(g, FinancialLevel) * 2.0L);
     return Settle({TRefusal::None, price, -grain}, mode, [&] {
         g.Money = SaturateI32(std::max<int64_t>(0, g.Money - price));
-        g.Grain = Add(g.Grain, grain);
+        g.Grain = AddSaturated(g.Grain, grain);
     });
 }
 
@@ -281,7 +279,7 @@ TActionResult SetBranchScientists(uint8_t gos, int branch, int32_t n) {
 void RecallBranchScientists(uint8_t gos, int branch) {
     if (!ValidGos(gos) || !ValidBranch(branch)) return;
     TGosRec& g = Game.mGos[gos];
-    g.FreeScientists = Add(g.FreeScientists, g.Research[branch].Scientists);
+    g.FreeScientists = AddSaturated(g.FreeScientists, g.Research[branch].Scientists);
     g.Research[branch].Scientists = 0;
 }
 

@@ -1,8 +1,11 @@
 #include "game/validate.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
+#include "game/economy.h"
 #include "game/rules_data.h"
 
 namespace kordalt {
@@ -22,10 +25,15 @@ TChecked<> FirstOutOfRange(std::initializer_list<Field> fields) {
     return {};
 }
 
-TChecked<> Finite(const std::string& name, float v) {
-    if (std::isfinite(v)) return {};
-    return TRefused{name + " is not finite"};
+// A real value within lo..hi (never NaN).
+TChecked<> RealInRange(const std::string& name, long double value, long double lo, long double hi) {
+    if (value >= lo && value <= hi) return {};
+    const std::string range = lo == hi ? " is not " + std::to_string(lo)
+                                       : " outside " + std::to_string(lo) + ".." + std::to_string(hi);
+    return TRefused{name + "=" + std::to_string(value) + range};
 }
+
+constexpr long long kInt32Max = INT32_MAX;
 
 TChecked<> CheckCounters(const GameState& s, TYearLimit years) {
     if (auto c = FirstOutOfRange({
@@ -37,7 +45,25 @@ TChecked<> CheckCounters(const GameState& s, TYearLimit years) {
         });
         !c)
         return c;
-    return Finite("ResearchCostStep", s.ResearchCostStep);
+    const float step = NewResearchCostStep(s.MapSize, s.GosCount);
+    return RealInRange("ResearchCostStep", s.ResearchCostStep, step, step);
+}
+
+// What research the rules can make by the state's year: each branch starts as
+// a new game of its shape makes it and gains at most one level a year, so its
+// level, cost and effect lie between the start and `Year` levels on.
+struct ResearchRange {
+    TResearchRec first, last;
+};
+using ResearchRanges = std::array<ResearchRange, ResearchBranchCount>;
+
+ResearchRanges ResearchRangesOf(const GameState& s) {
+    ResearchRanges ranges;
+    for (int k = 0; k < ResearchBranchCount; ++k) {
+        ranges[k].first = ranges[k].last = NewResearchBranch(k, s.MapSize, s.GosCount);
+        for (int year = 1; year <= s.Year; ++year) RaiseResearchLevel(ranges[k].last, s.ResearchCostStep);
+    }
+    return ranges;
 }
 
 // Slots s, s+20, ..., s+180 are the ones state s hires into.
@@ -45,28 +71,43 @@ bool IsOwnSlot(int slot, int gos) {
     return slot >= 1 && slot < PeopleKordalt && (slot - 1) % MaxGos + 1 == gos;
 }
 
-TChecked<> CheckResearch(const TGosRec& g, const std::string& prefix) {
+TChecked<> CheckResearch(const TGosRec& g, const ResearchRanges& ranges, const std::string& prefix) {
     for (int k = 0; k < ResearchBranchCount; ++k) {
         const TResearchRec& r = g.Research[k];
+        const TResearchRec& first = ranges[k].first;
+        const TResearchRec& last = ranges[k].last;
         const std::string name = prefix + "Research[" + std::to_string(k) + "].";
-        if (auto c = Finite(name + "Effect", r.Effect); !c) return c;
-        if (auto c = Finite(name + "Increment", r.Increment); !c) return c;
-        // These two divide.
-        if ((k == AgrarianLevel || k == MilitaryTraining) && !(r.Effect > 0))
-            return TRefused{name + "Effect=" + std::to_string(r.Effect) + " is not above 0"};
+        if (auto c = FirstOutOfRange({
+                {name + "Level", r.Level, first.Level, last.Level},
+                {name + "Cost", r.Cost, first.Cost, last.Cost},
+                {name + "Points", r.Points, 0, kInt32Max},
+                {name + "Scientists", r.Scientists, 0, kInt32Max},
+            });
+            !c)
+            return c;
+        if (auto c = RealInRange(name + "Effect", r.Effect, first.Effect, last.Effect); !c) return c;
+        if (auto c = RealInRange(name + "Increment", r.Increment, first.Increment, first.Increment); !c)
+            return c;
     }
     return {};
 }
 
-TChecked<> CheckGos(const GameState& s, int i) {
+TChecked<> CheckGos(const GameState& s, int i, const ResearchRanges& research) {
     const TGosRec& g = s.mGos[i];
     const std::string prefix = "mGos[" + std::to_string(i) + "].";
+    const long long squares = s.MapSize * s.MapSize;
     if (auto c = FirstOutOfRange({
             {prefix + "KordaltCount", g.KordaltCount, 0, 10},
             {prefix + "Character", g.Character, 1, 3},
             {prefix + "Alive", g.Alive, 0, 1},
             {prefix + "Passed", g.Passed, 0, 1},
             {prefix + "HumanVictimCount", g.HumanVictimCount, 0, MaxGos},
+            {prefix + "Territory", g.Territory, 0, squares},
+            {prefix + "FieldsSown", g.FieldsSown, 0, squares},
+            {prefix + "Money", g.Money, 0, kInt32Max},
+            {prefix + "Grain", g.Grain, 0, kInt32Max},
+            {prefix + "Scientists", g.Scientists, 0, kInt32Max},
+            {prefix + "Reserve", g.Reserve, 0, kInt32Max},
         });
         !c)
         return c;
@@ -80,8 +121,9 @@ TChecked<> CheckGos(const GameState& s, int i) {
             return TRefused{prefix + "Fronts[" + std::to_string(j) + "].Kordalt=" + std::to_string(k) +
                             " is not 0, 201 or a slot of state " + std::to_string(i)};
     }
-    if (!std::isfinite(g.TimeSpent)) return TRefused{prefix + "TimeSpent is not finite"};
-    return CheckResearch(g, prefix);
+    if (!std::isfinite(g.TimeSpent) || g.TimeSpent < 0)
+        return TRefused{prefix + "TimeSpent is not a finite time"};
+    return CheckResearch(g, research, prefix);
 }
 
 TChecked<> CheckKordalt(const GameState& s, int i) {
@@ -178,6 +220,19 @@ TChecked<> CheckKordaltLinks(const GameState& s, StateRange r) {
     return {};
 }
 
+// Every scientist is free or works in one branch.
+TChecked<> CheckScientists(const GameState& s, StateRange r) {
+    for (int i = r.first; i <= r.last; ++i) {
+        const TGosRec& g = s.mGos[i];
+        int64_t total = g.FreeScientists;
+        for (const TResearchRec& branch : g.Research) total += branch.Scientists;
+        if (total != g.Scientists)
+            return TRefused{"mGos[" + std::to_string(i) + "].Scientists=" + std::to_string(g.Scientists) +
+                            " is not FreeScientists plus the branches, " + std::to_string(total)};
+    }
+    return {};
+}
+
 std::vector<TInvariantBreach> Breaches(const GameState& s, int troopTypes, TLinkScope scope, StateRange r) {
     std::vector<TInvariantBreach> out;
     CheckArmies(s, troopTypes, r, out);
@@ -191,14 +246,16 @@ TChecked<> Validate(const GameState& s, int troopTypes, StateRange r, TYearLimit
     if (auto c = CheckCounters(s, years); !c) return c;
     if (troopTypes < 0 || troopTypes > kMaxTroopTypes)
         return TRefused{"TroopTypeCount=" + std::to_string(troopTypes)};
+    const ResearchRanges research = ResearchRangesOf(s);
     for (int i = 1; i <= s.GosCount; ++i) {
-        if (auto c = CheckGos(s, i); !c) return c;
+        if (auto c = CheckGos(s, i, research); !c) return c;
     }
     for (int i = 1; i <= KordaltSlotCount; ++i) {
         if (auto c = CheckKordalt(s, i); !c) return c;
     }
     const auto breaches = Breaches(s, troopTypes, TLinkScope::AllFronts, r);
     if (!breaches.empty()) return TRefused{Describe(breaches.front())};
+    if (auto c = CheckScientists(s, r); !c) return c;
     return CheckKordaltLinks(s, r);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/arith.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,12 @@ int32_t SaturateI32(int64_t v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
+}
+
+int32_t AddSaturated(int32_t a, int64_t b) {
+    // Beyond 2^33 either way the sum saturates alike, and the int64 sum cannot overflow.
+    constexpr int64_t kReach = int64_t{1} << 33;
+    return SaturateI32(int64_t{a} + std::clamp(b, -kReach, kReach));
 }
 
 }  // namespace kordalt

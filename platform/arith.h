@@ -18,4 +18,7 @@ int64_t PowerTrunc(double base, double exponent);
 // Clamps to the 32-bit range of record fields.
 int32_t SaturateI32(int64_t v);
 
+// a + b clamped to the 32-bit range; b may be any 64-bit value.
+int32_t AddSaturated(int32_t a, int64_t b);
+
 }  // namespace kordalt

@@ -76,7 +76,7 @@ enum class LineKind { Other, Section, Key };
 struct Line {
     std::string text;                // cp1251, without its line end
     std::optional<std::string> raw;  // the bytes as read; none once the line is new or changed
-    std::string eol;                 // "\r\n", "\n", or "" for a last line without one
+    std::string eol;                 // "\r\n", "\n"; "\r" or "" for a last line
     LineKind kind = LineKind::Other;
     std::string name;   // section or key name as written
     std::string value;  // key lines: the value as read
@@ -257,14 +257,23 @@ private:
             } else {
                 const size_t at = s->keyOrder.empty() ? s->header + 1 : s->lastKey + 1;
                 lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), MakeLine(text, eol_));
-                if (lines[at - 1].eol.empty()) lines[at - 1].eol = eol_;
+                EndLine(lines[at - 1]);
             }
         } else {
-            if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol_;
+            if (!lines.empty()) EndLine(lines.back());
             lines.push_back(MakeLine("[" + std::string(section) + "]", eol_));
             lines.push_back(MakeLine(text, eol_));
         }
         return lines;
+    }
+
+    // A line that another follows ends in an LF: the file's line end when it had
+    // none, an LF after a bare CR.
+    void EndLine(Line& line) const {
+        if (line.eol.empty())
+            line.eol = eol_;
+        else if (line.eol == "\r")
+            line.eol = "\r\n";
     }
 
     const Section* Find(std::string_view section) const {
@@ -323,9 +332,10 @@ private:
             if (last) nl = bytes.size();
             size_t end = nl;
             std::string eol = last ? "" : "\n";
-            if (!last && end > pos && bytes[end - 1] == '\r') {
+            // A bare CR ending the file ends its last line, as it would before an LF.
+            if (end > pos && bytes[end - 1] == '\r') {
                 --end;
-                eol = "\r\n";
+                eol = last ? "\r" : "\r\n";
             }
             if (!last && !eolSeen) {
                 eol_ = eol;

@@ -333,10 +333,15 @@ void TDIBSharedImage::ReadPackedDIB(TDibReadStream& stream, bool memoryImage, in
     if (width < 0 || height == std::numeric_limits<int32_t>::min()) InvalidDIB();
 
     TDIBPixelFormat format = MakeDIBPixelFormat(8, 8, 8);
+    // The format keeps only the masks' widths; masks placed elsewhere in the
+    // pixel would be read as the standard ones.
+    bool masksFit = true;
     if (compression == BI_BITFIELDS) {
         uint8_t masks[kMasksSize];
         stream.ReadBuffer(masks, kMasksSize);
-        format = MaskToDIBPixelFormat(GetU32(masks), GetU32(masks + 4), GetU32(masks + 8));
+        const uint32_t r = GetU32(masks), g = GetU32(masks + 4), b = GetU32(masks + 8);
+        format = MaskToDIBPixelFormat(r, g, b);
+        masksFit = MasksAre(format, r, g, b);
     } else if (bitCount == 16) {
         format = MakeDIBPixelFormat(5, 5, 5);
     }
@@ -361,6 +366,7 @@ void TDIBSharedImage::ReadPackedDIB(TDibReadStream& stream, bool memoryImage, in
     const int rows = height < 0 ? -height : height;
     // Nothing is allocated for data the stream does not hold.
     CheckPixelFormat(bitCount, format);
+    if (!masksFit) throw EInvalidGraphicOperation(SInvalidPixelFormat);
     CheckPictureSize(width, rows);
     const int64_t size = ImageSize(width, rows, bitCount);
     if (size > std::numeric_limits<int32_t>::max()) InvalidDIB();

@@ -156,6 +156,20 @@ TEST_F(PlayerActions, EconomyActionsCheckTheirArgumentsAndSaturate) {
     }
 }
 
+// A grain price no research makes (the gate refuses it) still gives a price and
+// a treasury at their limits, never an undefined one.
+TEST_F(PlayerActions, GrainSoldAtAPriceBeyondAnyIntegerSaturates) {
+    for (const float price : {2.25e38F, -2.25e38F}) {
+        SCOPED_TRACE(price);
+        TGosRec& g = EconomyState({1000, 100, 50, 6, 3, 8, 5, 10});
+        g.Research[FinancialLevel].Effect = price;
+        EXPECT_EQ(SellGrain(2, 100, TActionMode::Ask).Money, price > 0 ? INT64_MIN : INT64_MAX);
+        EXPECT_TRUE(SellGrain(2, 100));
+        EXPECT_EQ(g.Money, price > 0 ? INT32_MAX : INT32_MIN);
+        EXPECT_EQ(g.Grain, 0);
+    }
+}
+
 TEST_F(PlayerActions, AskingAnswersAsDoingWouldAndChangesNothing) {
     const Counters base{1000, 100, 50, 6, 3, 8, 5, 10};
     const Counters rich{100000, 100, 50, 6, 3, 8, 5, 10};

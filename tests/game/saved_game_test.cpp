@@ -395,6 +395,10 @@ TEST_F(SavedGameTest, CraftedFilesThatBreakAnInvariantAreRefused) {
     auto front = [&](int i, int j, size_t field) {
         return gos(i, offsetof(TGosRec, Fronts) + 28 * static_cast<size_t>(j - 1) + field);
     };
+    auto research = [&](int i, int branch, size_t field) {
+        return gos(i,
+                   offsetof(TGosRec, Research) + sizeof(TResearchRec) * static_cast<size_t>(branch) + field);
+    };
     auto kordalt = [](int slot, size_t field) { return 18121 + 25 * static_cast<size_t>(slot - 1) + field; };
     const size_t kordaltField = offsetof(TFrontRec, Kordalt), kordaltFront = offsetof(TKordaltRec, Front),
                  kordaltOwner = offsetof(TKordaltRec, Owner);
@@ -422,6 +426,14 @@ TEST_F(SavedGameTest, CraftedFilesThatBreakAnInvariantAreRefused) {
         {"army total", {{gos(2, offsetof(TGosRec, Soldiers)), 77}}},
         {"negative peasants", {{gos(3, offsetof(TGosRec, Peasants) + 3), 0x80}}},
         {"negative soldiers on a front", {{front(4, 4, offsetof(TFrontRec, Soldiers) + 3), 0xFF}}},
+        // Values the year computes with that no game of the rules reaches.
+        {"grain price of -2.25e38",
+         {{research(2, FinancialLevel, offsetof(TResearchRec, Effect)), 0x6C},
+          {research(2, FinancialLevel, offsetof(TResearchRec, Effect)) + 1, 0x45},
+          {research(2, FinancialLevel, offsetof(TResearchRec, Effect)) + 2, 0x29},
+          {research(2, FinancialLevel, offsetof(TResearchRec, Effect)) + 3, 0xFF}}},
+        {"a research level a year ahead", {{research(1, ScienceLevel, offsetof(TResearchRec, Level)), 99}}},
+        {"negative money", {{gos(3, offsetof(TGosRec, Money) + 3), 0x80}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

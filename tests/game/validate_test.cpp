@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
 
 #include "fake_game_ui.h"
 #include "fake_game_windows.h"
+#include "game/economy.h"
+#include "game/fronts.h"
+#include "game/game_loop.h"
 #include "game/language_file.h"
 #include "game/new_game.h"
 #include "game/random.h"
@@ -22,6 +26,24 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Every state's research as a new game of the state's shape starts it; the
+// scientists stay on their branches.
+void NewResearch(GameState& s) {
+    s.ResearchCostStep = NewResearchCostStep(s.MapSize, s.GosCount);
+    for (int i = 1; i <= MaxGos; ++i)
+        for (int k = 0; k < ResearchBranchCount; ++k) {
+            TResearchRec& r = s.mGos[i].Research[k];
+            const int32_t scientists = r.Scientists;
+            r = NewResearchBranch(k, s.MapSize, s.GosCount);
+            r.Scientists = scientists;
+        }
+}
+
+// Branch k of state 1 raised `levels` times, as the yearly research raises it.
+void RaiseBranch(GameState& s, int k, int levels) {
+    for (int i = 0; i < levels; ++i) RaiseResearchLevel(s.mGos[1].Research[k], s.ResearchCostStep);
+}
+
 // Four states on a 60-square map in year 1, with Kordalts on some fronts; the
 // unused state records are valid too.
 std::unique_ptr<GameState> ValidGame() {
@@ -31,16 +53,16 @@ std::unique_ptr<GameState> ValidGame() {
     s->MapSize = 60;
     s->Year = 1;
     s->DifficultyLevel = 1;
-    s->ResearchCostStep = 5.0f;
     for (int i = 1; i <= MaxGos; ++i) {
         TGosRec& g = s->mGos[i];
         g.Alive = 1;
         g.Character = (i - 1) % 3 + 1;
-        for (int k = 0; k < ResearchBranchCount; ++k) {
-            g.Research[k].Effect = InitialResearch[k].Effect;
-            g.Research[k].Increment = InitialResearch[k].Increment;
-        }
     }
+    NewResearch(*s);
+    // State 2's scientists: 3 free, 4 on one branch.
+    s->mGos[2].Scientists = 7;
+    s->mGos[2].FreeScientists = 3;
+    s->mGos[2].Research[ScienceLevel].Scientists = 4;
     s->mGos[2].Fronts[2].Kordalt = 2;
     s->mGos[2].Fronts[3].Kordalt = 182;
     s->mGos[4].Fronts[1].Kordalt = PeopleKordalt;
@@ -65,14 +87,27 @@ TEST(Validate, AcceptsValidTables) {
     Rules.TroopTypeCount = 3;
     const Change accepted[] = {
         [](GameState&) {},
-        [](GameState& s) { s.GosCount = 20, s.AliveGosCount = 0, s.MapSize = 100, s.Year = 119; },
-        [](GameState& s) { s.MapSize = 50, s.DifficultyLevel = 2; },
+        [](GameState& s) {
+            s.GosCount = 20, s.AliveGosCount = 0, s.MapSize = 100, s.Year = 119;
+            NewResearch(s);
+        },
+        [](GameState& s) { s.MapSize = 50, s.DifficultyLevel = 2, NewResearch(s); },
         [](GameState& s) { s.mGos[1].HumanVictimCount = 1, s.mGos[1].HumanVictims[1] = 20; },
         [](GameState& s) { s.mGos[1].HumanVictims[2] = 99; },     // beyond the count
         [](GameState& s) { s.mGos[5].Character = 0; },            // beyond GosCount
         [](GameState& s) { s.mGos[1].Fronts[10].Kordalt = 77; },  // front toward no state
-        [](GameState& s) { s.mGos[1].Research[0].Effect = 0; },   // only branches 2 and 4 divide
         [](GameState& s) { s.mGos[3].KordaltCount = 10, s.mGos[3].Passed = 1; },
+        // A level a year, every year: the most research the year allows.
+        [](GameState& s) {
+            s.Year = 119;
+            for (int k = 0; k < ResearchBranchCount; ++k) RaiseBranch(s, k, 119);
+        },
+        [](GameState& s) { s.Year = 9, RaiseBranch(s, FinancialLevel, 4), s.mGos[1].Research[3].Points = 0; },
+        [](GameState& s) {
+            TGosRec& g = s.mGos[1];
+            g.Money = g.Grain = g.Peasants = INT32_MAX;
+            g.Territory = g.FieldsSown = 3600;
+        },
     };
     for (size_t i = 0; i < std::size(accepted); ++i) {
         auto s = ValidGame();
@@ -95,7 +130,9 @@ TEST(Validate, NamesTheFirstBadField) {
         {"Year=120 outside 1..119", [](GameState& s) { s.Year = 120; }},
         {"AliveGosCount=5 outside 0..4", [](GameState& s) { s.AliveGosCount = 5; }},
         {"DifficultyLevel=3 outside 0..2", [](GameState& s) { s.DifficultyLevel = 3; }},
-        {"ResearchCostStep is not finite", [](GameState& s) { s.ResearchCostStep = kNaN; }},
+        {"ResearchCostStep=nan is not 32.000000", [](GameState& s) { s.ResearchCostStep = kNaN; }},
+        {"ResearchCostStep=5.000000 is not 32.000000", [](GameState& s) { s.ResearchCostStep = 5; }},
+        {"ResearchCostStep=32.000000 is not 7.200000", [](GameState& s) { s.GosCount = 20; }},
         {"mGos[2].KordaltCount=11 outside 0..10", [](GameState& s) { s.mGos[2].KordaltCount = 11; }},
         {"mGos[3].Character=0 outside 1..3", [](GameState& s) { s.mGos[3].Character = 0; }},
         {"mGos[4].Character=4 outside 1..3", [](GameState& s) { s.mGos[4].Character = 4; }},
@@ -108,18 +145,45 @@ TEST(Validate, NamesTheFirstBadField) {
          [](GameState& s) { s.mGos[2].Fronts[4].Kordalt = 3; }},
         {"mGos[4].Fronts[1].Kordalt=202 is not 0, 201 or a slot of state 4",
          [](GameState& s) { s.mGos[4].Fronts[1].Kordalt = 202; }},
-        {"mGos[1].Research[1].Increment is not finite",
+        {"mGos[1].Research[1].Increment=inf is not 0.200000",
          [](GameState& s) { s.mGos[1].Research[1].Increment = kInf; }},
-        {"mGos[1].Research[4].Effect is not finite",
+        {"mGos[1].Research[1].Increment=0.300000 is not 0.200000",
+         [](GameState& s) { s.mGos[1].Research[1].Increment = 0.3f; }},
+        {"mGos[1].Research[4].Effect=nan outside 100.000000..112.000000",
          [](GameState& s) { s.mGos[1].Research[4].Effect = kNaN; }},
-        {"mGos[2].Research[2].Effect=0.000000 is not above 0",
+        {"mGos[2].Research[2].Effect=0.000000 outside 1.000000..1.060000",
          [](GameState& s) { s.mGos[2].Research[2].Effect = 0; }},
-        {"mGos[3].Research[4].Effect=-1.000000 is not above 0",
-         [](GameState& s) { s.mGos[3].Research[4].Effect = -1; }},
+        {"mGos[3].Research[3].Effect=-224999990271126880007517783737233309696.000000 outside "
+         "10.000000..10.600000",
+         [](GameState& s) { s.mGos[3].Research[FinancialLevel].Effect = -2.25e38f; }},
+        // Two levels in the first year: one more than the year allows.
+        {"mGos[1].Research[0].Level=2 outside 0..1", [](GameState& s) { RaiseBranch(s, 0, 2); }},
+        {"mGos[1].Research[0].Level=-1 outside 0..1", [](GameState& s) { s.mGos[1].Research[0].Level = -1; }},
+        {"mGos[1].Research[5].Cost=159 outside 160..219",
+         [](GameState& s) { s.mGos[1].Research[5].Cost = 159; }},
+        {"mGos[1].Research[5].Cost=220 outside 160..219",
+         [](GameState& s) { s.mGos[1].Research[5].Cost = 220; }},
+        {"mGos[1].Research[2].Points=-1 outside 0..2147483647",
+         [](GameState& s) { s.mGos[1].Research[2].Points = -1; }},
+        {"mGos[2].Research[5].Scientists=-4 outside 0..2147483647",
+         [](GameState& s) { s.mGos[2].Research[5].Scientists = -4; }},
+        {"mGos[1].Territory=3601 outside 0..3600", [](GameState& s) { s.mGos[1].Territory = 3601; }},
+        {"mGos[1].FieldsSown=3601 outside 0..3600", [](GameState& s) { s.mGos[1].FieldsSown = 3601; }},
+        {"mGos[4].Money=-1 outside 0..2147483647", [](GameState& s) { s.mGos[4].Money = -1; }},
+        {"mGos[4].Grain=-2147483648 outside 0..2147483647",
+         [](GameState& s) { s.mGos[4].Grain = INT32_MIN; }},
+        {"mGos[2].Scientists=-1 outside 0..2147483647", [](GameState& s) { s.mGos[2].Scientists = -1; }},
+        {"mGos[3].Reserve=-1 outside 0..2147483647", [](GameState& s) { s.mGos[3].Reserve = -1; }},
+        {"mGos[2].Scientists=8 is not FreeScientists plus the branches, 7",
+         [](GameState& s) { s.mGos[2].Scientists = 8; }},
+        {"mGos[2].Scientists=7 is not FreeScientists plus the branches, 8",
+         [](GameState& s) { s.mGos[2].Research[0].Scientists = 1; }},
+        {"mGos[1].TimeSpent is not a finite time", [](GameState& s) { s.mGos[1].TimeSpent = -0.5; }},
         {"mKordalt[201].Owner=5 outside 0..4", [](GameState& s) { s.mKordalt[201].Owner = 5; }},
         {"mKordalt[7].Front=9 outside 0..4", [](GameState& s) { s.mKordalt[7].Front = 9; }},
         // A smaller GosCount makes links to the states beyond it invalid.
-        {"mKordalt[184].Front=4 outside 0..3", [](GameState& s) { s.GosCount = 3, s.AliveGosCount = 3; }},
+        {"mKordalt[184].Front=4 outside 0..3",
+         [](GameState& s) { s.GosCount = 3, s.AliveGosCount = 3, NewResearch(s); }},
     };
     for (const auto& c : cases) {
         auto s = ValidGame();
@@ -179,7 +243,7 @@ TEST(Validate, RefusesWhatTheSelfTestWouldStopOn) {
         {"mGos[2].Fronts[2].Kordalt=2 is hired by state 3", [](GameState& s) { s.mKordalt[2].Owner = 3; }},
         {"mKordalt[22] records front 2 of state 2, which another commands",
          [](GameState& s) { s.mKordalt[22].Owner = s.mKordalt[22].Front = 2; }},
-        {"mGos[1].TimeSpent is not finite",
+        {"mGos[1].TimeSpent is not a finite time",
          [](GameState& s) { s.mGos[1].TimeSpent = std::numeric_limits<double>::infinity(); }},
     };
     for (const auto& c : cases) {
@@ -202,22 +266,71 @@ TEST(Validate, OneStatesRecord) {
     s->mGos[1].Soldiers = 99;  // another state's summary
     EXPECT_EQ(ValidateStateRecord(*s, 3).Why(), "");
     EXPECT_EQ(ValidateStateRecord(*s, 1).Why(), "mGos[1].Soldiers=99 is not Reserve plus the fronts, 0");
+    s->mGos[2].Scientists = 70;  // another state's summary
+    EXPECT_EQ(ValidateStateRecord(*s, 3).Why(), "");
+    EXPECT_EQ(ValidateStateRecord(*s, 2).Why(),
+              "mGos[2].Scientists=70 is not FreeScientists plus the branches, 7");
+    s->mGos[1].Research[3].Effect = -2.25e38f;  // fields out of range, whichever state
+    EXPECT_EQ(ValidateStateRecord(*s, 3).Why().rfind("mGos[1].Research[3].Effect=-2249", 0), 0u);
     s->mGos[1].Character = 7;
     EXPECT_EQ(ValidateStateRecord(*s, 3).Why(), "mGos[1].Character=7 outside 1..3");
     EXPECT_EQ(ValidateStateRecord(*s, 5).Why(), "state 5 is not in the game");
 }
 
-// The gate accepts every state the rules make: a whole computer game is
-// checked before the computation of each year.
-TEST(Validate, AcceptsEveryYearOfAPlayedGame) {
+// The gate accepts every state the rules make: whole games of the computer,
+// each year checked before it is computed, and one where a human passes, also
+// checked at each of his turns (when the game is saved).
+class PlayedGames : public ::testing::Test {
+protected:
+    PlayedGames() {
+        CreateLanguageFile();
+        LoadRulesData();
+        EXPECT_EQ(Rules.DimLoadFailed, 0);
+        PlayMode.GameMode = kLocalGame;
+    }
+    ~PlayedGames() override {
+        ReplaceMap(nullptr);
+        Messages.Clear();
+        FreeLanguageFile();
+    }
+
     FakeGameUi ui;
-    ScopedProgramFileName program(KORDALT_BIN_DIR "/kordalt");
-    CreateLanguageFile();
-    LoadRulesData();
-    ASSERT_EQ(Rules.DimLoadFailed, 0);
-    PlayMode.GameMode = kLocalGame;
-    ScopedSeed seed(3);
+    ScopedProgramFileName program{KORDALT_BIN_DIR "/kordalt"};
     FakeGameWindows windows;
+};
+
+TEST_F(PlayedGames, TheComputersGamesPassTheGateEveryYear) {
+    const struct {
+        int states, mapSize, seed;
+    } games[] = {
+        {20, 100, 5}, {20, 50, 8}, {16, 90, 308}, {12, 81, 9}, {5, 70, 11}, {2, 100, 7},
+    };
+    int lastYear = 0;
+    for (const auto& c : games) {
+        SCOPED_TRACE(testing::Message() << c.states << " states on " << c.mapSize << ", seed " << c.seed);
+        ScopedSeed seed(c.seed);
+        Game = GameState{};
+        windows.states = c.states;
+        windows.mapSize = c.mapSize;
+        GenerateNewGame();
+        for (int i = 1; i <= Game.GosCount; ++i) Game.mGos[i].Alive = 1;
+        CheckFronts();
+        do {
+            ASSERT_EQ(ValidateGameState(Game).Why(), "") << "year " << int{Game.Year};
+            Map->SnapshotOwners();
+            Messages.Clear();
+            Game.BattleChronicle.clear();
+            ComputeYearSteps();
+            ++Game.Year;
+        } while (SoleOwner() == 0 && Game.Year < YearCount);
+        EXPECT_EQ(ValidateGameState(Game, TYearLimit::GameOver).Why(), "");
+        lastYear = std::max(lastYear, int{Game.Year});
+    }
+    EXPECT_EQ(lastYear, YearCount);  // one game goes the distance
+}
+
+TEST_F(PlayedGames, AHumansGamePassesTheGateAtEveryTurnAndYear) {
+    ScopedSeed seed(3);
     windows.states = 10;
     windows.mapSize = 50;
     windows.humans = 1;
@@ -226,13 +339,13 @@ TEST(Validate, AcceptsEveryYearOfAPlayedGame) {
         ++years;
         EXPECT_EQ(ValidateGameState(Game).Why(), "") << "year " << int{Game.Year};
     };
-    windows.onMainScreen = [] { return Game.Year < 60 ? TTurnResult::Pass : TTurnResult::Quit; };
+    windows.onMainScreen = [] {
+        EXPECT_EQ(ValidateGameState(Game).Why(), "") << "turn of year " << int{Game.Year};
+        return TTurnResult::Pass;
+    };
     GenerateNewGame();
     HandOutStates();
     EXPECT_GE(years, 30);
-    ReplaceMap(nullptr);
-    Messages.Clear();
-    FreeLanguageFile();
 }
 
 }  // namespace

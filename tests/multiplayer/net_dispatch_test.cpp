@@ -289,6 +289,12 @@ TEST_F(NetDispatch, RefusedUpdatesLeaveTheGameAndAreNotedOnce) {
     Game.CurrentGos = 2;
     TNetMessage badTotal = MakeClientInf();
     ++badTotal[256 + offsetof(TGosRec, Soldiers)];
+    // A grain price no research makes: selling grain at it overflows the money.
+    TNetMessage badPrice = MakeClientInf();
+    Poke(badPrice,
+         256 + offsetof(TGosRec, Research) + FinancialLevel * sizeof(TResearchRec) +
+             offsetof(TResearchRec, Effect),
+         -2.25e38f);
     TOwnerGrid grid{};
     MapToGrid(*Map, Game.MapSize, grid);
     Game.CurrentGos = 1;
@@ -300,12 +306,15 @@ TEST_F(NetDispatch, RefusedUpdatesLeaveTheGameAndAreNotedOnce) {
     } cases[] = {
         {"client state whose army does not add up", badTotal,
          "message 12 (client state) from boris refused: mGos[2].Soldiers="},
+        {"client state with a grain price the rules cannot make", badPrice,
+         "message 12 (client state) from boris refused: mGos[2].Research[3].Effect="},
         {"lobby map while a game runs", MakeMapMessage(dx_Connect_SendMap, 2, 60, grid),
          "message 3 (lobby map) from boris refused: not taken while a game runs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = Tables();
+        anna.queue.Refusals.Flush();  // each case's refusal is a first one
         testing::internal::CaptureStderr();
         DispatchNetMessage(Item(boris.Id(), c.message), anna.loop, anna.lobby);
         const std::string log = testing::internal::GetCapturedStderr();

@@ -30,6 +30,7 @@ TEST(IniFile, ReadsValuesAsThePlatformDoes) {
         {"blanks trimmed", "[S]\n  k \t=   v w \t\n", "S", "k", "v w"},
         {"CR LF lines", "[S]\r\nk=v\r\n", "S", "k", "v"},
         {"no line end at the end", "[S]\nk=v", "S", "k", "v"},
+        {"a bare CR ends the last line", "[S]\nk=v\r", "S", "k", "v"},
         {"key with dots", "[S]\ndim.dat=rules.dat\n", "S", "DIM.DAT", "rules.dat"},
         {"case-insensitive names", "[SeCtIoN]\nKeY=v\n", "section", "KEY", "v"},
         {"first duplicate key wins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
@@ -141,6 +142,30 @@ TEST(IniFile, WritesKeepEveryOtherLine) {
         if (!c.before.empty()) WriteFile(path, c.before);
         TIniFile ini(path);
         ini.WriteString(c.section, c.key, c.value);
+        EXPECT_EQ(ReadFile(path), c.after) << c.what;
+    }
+}
+
+// The last line's CR, the file's end, must stay its line end once a line follows it.
+TEST(IniFile, AWriteAfterABareCrAtTheEndKeepsTheLastValue) {
+    struct Case {
+        const char* what;
+        std::string section;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a key after it", "A", "[A]\nx=1\r\nk=v\n"},
+        {"a new section after it", "B", "[A]\nx=1\r\n[B]\nk=v\n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Path(c.section + ".ini");
+        WriteFile(path, "[A]\nx=1\r");
+        TIniFile ini(path);
+        const std::string before = ini.ReadString("A", "x", "missing");
+        ini.WriteString(c.section, "k", "v");
+        EXPECT_EQ(ini.ReadString("A", "x", "missing"), before) << c.what;
+        EXPECT_EQ(before, "1") << c.what;
         EXPECT_EQ(ReadFile(path), c.after) << c.what;
     }
 }

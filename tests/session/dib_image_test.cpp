@@ -316,6 +316,16 @@ TEST(DibRead, DamagedBitmapsAreRefused) {
              s.bitCount = 24, s.compression = BI_BITFIELDS, s.masks = {0xF800, 0x07E0, 0x001F}, s.table = {};
          }),
          1, "PixelFormat in invalid"},
+        {"5-6-5 masks above the pixel's bits", with([](DibSpec& s) {
+             s.bitCount = 16, s.compression = BI_BITFIELDS, s.masks = {0xF80000, 0x07E000, 0x1F0000},
+             s.table = {};
+         }),
+         1, "PixelFormat in invalid"},
+        {"8-8-8 masks moved up a byte", with([](DibSpec& s) {
+             s.bitCount = 32, s.compression = BI_BITFIELDS, s.masks = {0xFF000000, 0xFF0000, 0xFF00},
+             s.table = {};
+         }),
+         1, "PixelFormat in invalid"},
         {"masks cut short", with([](DibSpec& s) {
              s.bitCount = 16, s.compression = BI_BITFIELDS, s.masks = {0xF800}, s.table = {}, s.data = {};
          }),

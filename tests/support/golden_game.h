@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/economy.h"
 #include "game/game_state.h"
 #include "game/new_game.h"
 #include "game/owner_grid.h"
@@ -19,6 +20,9 @@ namespace kordalt::golden {
 
 constexpr int kStates = 4;
 constexpr int kSide = 50;
+constexpr int kYear = 7;
+// What each research level costs more in this game.
+inline float CostStep() { return NewResearchCostStep(kSide, kStates); }
 
 inline void Noise(Xoshiro256& rng, void* data, size_t n) {
     auto* bytes = static_cast<uint8_t*>(data);
@@ -34,9 +38,18 @@ inline void ValidState(TGosRec& g, int gos, Xoshiro256& rng) {
     g.Passed = gos % 2;
     g.HumanVictimCount = 0;
     g.TimeSpent = 1.5 * gos;
-    for (TResearchRec& r : g.Research) {
-        r.Effect = 1.0f + static_cast<float>(rng.Below(64)) / 8;
-        r.Increment = static_cast<float>(rng.Below(64)) / 16;
+    g.Territory = static_cast<uint16_t>(rng.Below(kSide * kSide + 1));
+    g.FieldsSown = static_cast<uint16_t>(rng.Below(g.Territory + 1));
+    g.Money = rng.Below(1 << 30);
+    g.Grain = rng.Below(1 << 30);
+    g.FreeScientists = rng.Below(1000);
+    g.Scientists = g.FreeScientists;
+    for (int k = 0; k < ResearchBranchCount; ++k) {
+        TResearchRec& r = g.Research[k];
+        r = NewResearchBranch(k, kSide, kStates);
+        for (int level = rng.Below(kYear); level > 0; --level) RaiseResearchLevel(r, CostStep());
+        r.Points = rng.Below(1 << 20);
+        g.Scientists += r.Scientists = rng.Below(1000);
     }
     int32_t onFronts = 0;
     for (int j = 1; j <= kStates; ++j) {
@@ -47,7 +60,6 @@ inline void ValidState(TGosRec& g, int gos, Xoshiro256& rng) {
     g.Reserve = rng.Below(10000);
     g.Soldiers = g.Reserve + onFronts;
     g.Peasants = rng.Below(1 << 20);
-    g.FreeScientists = rng.Below(1000);
 }
 
 // Four states on quarters of a 50 x 50 map, or state 1 on all of it.
@@ -76,9 +88,9 @@ inline void BuildGame() {
     Game.GosCount = kStates;
     Game.AliveGosCount = kStates - 1;
     Game.MapSize = kSide;
-    Game.Year = 7;
+    Game.Year = kYear;
     Game.DifficultyLevel = 1;
-    Game.ResearchCostStep = 1.375f;
+    Game.ResearchCostStep = CostStep();
     Game.GameOnInternet = 1;
     Game.CurrentGos = 2;
     for (int i = 0; i < 300; ++i) Game.BattleChronicle += static_cast<char>('A' + rng.Below(58));
