@@ -287,7 +287,7 @@ HRESULT NetSession::Receive(DPID* from, DPID* to, uint32_t flags, void* data, ui
         LostToFreeze();
     }
     HRESULT hr = queue_.Receive(from, to, flags, data, size);
-    // The host reads its nodes again once its own player has taken enough.
+    // The links left unread are read again once the own player has taken enough.
     if (readsWait_ && queue_.Bytes() <= opt_.maxQueuedBytes && readsWait_.exchange(false))
         OnIo([this] {
             std::lock_guard lock(m_);

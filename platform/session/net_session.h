@@ -158,6 +158,7 @@ private:
     void DropStuck(const LinkPtr& link);
     void ReadOn();
     bool Congested() const { return overBound_ || queue_.Bytes() > opt_.maxQueuedBytes; }
+    bool ReadWaits(const Link& link) const;
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
     void ArmWrite(const LinkPtr& link);
@@ -246,8 +247,8 @@ private:
     // Links.
     std::set<LinkPtr> links_;
     size_t overBound_ = 0;                   // links whose queue is over the bound
-    std::vector<LinkPtr> unread_;            // host: node links whose reading waits for the queues to drain
-    std::atomic<bool> readsWait_{false};     // unread_ waits for the own player's queue to drain
+    std::vector<LinkPtr> unread_;            // links whose reading waits for the queues to drain
+    std::atomic<bool> readsWait_{false};     // unread_ may wait for the own player's queue to drain
     LinkPtr hostLink_;                       // client
     std::map<uint32_t, LinkPtr> peerLinks_;  // host: node -> link
     std::map<uint32_t, Backlog> backlog_;    // new host: frames for nodes yet to rejoin

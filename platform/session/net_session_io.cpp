@@ -253,13 +253,20 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->inUsed -= at;
     if (link->inUsed && at) std::memmove(link->in.get(), in + at, link->inUsed);
     if (link->inUsed && (at || !hadPartial)) link->frameStarted = link->lastRecv;
-    if (phase_ == Phase::kHost && link->role == Link::Role::kPeer && Congested()) {
+    if (ReadWaits(*link)) {
         link->unread = true;
         unread_.push_back(link);
         readsWait_ = true;
         return;
     }
     StartRead(link);
+}
+
+// The host reads no node while a queue is over the bound; a client does not
+// read its host while its own player has more than the bound waiting.
+bool NetSession::ReadWaits(const Link& link) const {
+    if (link.role == Link::Role::kPeer) return phase_ == Phase::kHost && Congested();
+    return link.role == Link::Role::kHost && queue_.Bytes() > opt_.maxQueuedBytes;
 }
 
 // A data frame sent straight from the caller's buffer when the link is idle;
@@ -345,11 +352,16 @@ void NetSession::DropStuck(const LinkPtr& link) {
 // The queues drained: the links left unread are read again, the time they
 // were not read counting neither as silence nor against a frame in hand.
 void NetSession::ReadOn() {
-    readsWait_ = !unread_.empty();
-    if (Congested() || shuttingDown_) return;
-    readsWait_ = false;
+    if (shuttingDown_) return;
     const auto now = Clock::now();
-    for (const LinkPtr& link : std::exchange(unread_, {})) {
+    std::vector<LinkPtr> ready;
+    std::erase_if(unread_, [&](const LinkPtr& link) {
+        if (link->open && ReadWaits(*link)) return false;
+        ready.push_back(link);
+        return true;
+    });
+    readsWait_ = !unread_.empty();
+    for (const LinkPtr& link : ready) {
         link->unread = false;
         link->lastRecv = now;
         if (link->inUsed) link->frameStarted = now;

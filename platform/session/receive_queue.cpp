@@ -42,7 +42,7 @@ void ReceiveQueue::Push(Message m) {
         std::lock_guard lock(m_);
         if (!self_ || lost_) return;
         lost_ = m.from == 0 && m.sysType == DPSYS_SESSIONLOST;
-        bytes_ += m.capacity;
+        bytes_ += Held(m);
         queue_.push_back(std::move(m));
     }
     if (signal_) signal_->Set();
@@ -82,6 +82,8 @@ void ReceiveQueue::DropWaiting() {
 }
 
 void ReceiveQueue::PushHost() { Push({0, DPSYS_HOST, {}, 0, {}, 0, 0}); }
+
+size_t ReceiveQueue::Held(const Message& m) { return sizeof m + m.capacity; }
 
 uint32_t ReceiveQueue::Size(const Message& m) {
     if (m.from) return static_cast<uint32_t>(m.size);
@@ -148,7 +150,7 @@ HRESULT ReceiveQueue::Receive(DPID* from, DPID* to, uint32_t flags, void* data, 
     if (flags & DPRECEIVE_PEEK) return DP_OK;
     Apply(m);
     constexpr size_t kLarge = 16 * 1024, kSpares = 4;
-    bytes_ -= m.capacity;
+    bytes_ -= Held(m);
     if (m.capacity >= kLarge && spares_.size() < kSpares)
         spares_.push_back({std::move(queue_.front().block), m.capacity});
     queue_.pop_front();

@@ -44,7 +44,7 @@ public:
     std::unique_ptr<uint8_t[]> TakeBlock(size_t size, size_t& capacity);
     // Players in creation order, the own one included; empty when not Active().
     std::vector<PlayerEntry> View() const;
-    // Bytes held by the messages waiting.
+    // Bytes held by the messages waiting, their own records included.
     size_t Bytes() const;
 
 private:
@@ -59,6 +59,7 @@ private:
     };
     void Push(Message m);
     static uint32_t Size(const Message& m);
+    static size_t Held(const Message& m);
     void Render(const Message& m, uint8_t* out) const;
     void Apply(const Message& m);
 
@@ -68,7 +69,7 @@ private:
     DPID self_ = 0;
     bool lost_ = false;
     std::deque<Message> queue_;
-    size_t bytes_ = 0;  // of queue_'s blocks
+    size_t bytes_ = 0;  // Held() of queue_'s messages
     std::vector<PlayerEntry> view_;
     struct Spare {
         std::unique_ptr<uint8_t[]> block;

@@ -21,8 +21,9 @@ struct ServiceOptions {
     // Bytes waiting to be sent on one link, past what its socket holds (four of
     // the largest frames). While a link's queue, or the own player's, is over
     // it, the host reads no node's link: nothing more comes to relay until the
-    // slow one has read. A link over it for half the keep-alive time, or over
-    // twice it, is dropped as a silent one is.
+    // slow one has read; a client reads not its host while its own player has
+    // more than it waiting. A link over it for half the keep-alive time, or
+    // over twice it, is dropped as a silent one is.
     size_t maxQueuedBytes = 16u << 20;
     // Links that have not joined: they send only frames this small, join within
     // connectTimeout, and there are at most so many of them from one address and in all.

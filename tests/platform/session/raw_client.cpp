@@ -56,6 +56,13 @@ void RawClient::SendBytes(const std::vector<uint8_t>& bytes) {
     }
 }
 
+size_t RawClient::SendSome(const std::vector<uint8_t>& bytes, size_t at, std::chrono::milliseconds timeout) {
+    pollfd p{fd_, POLLOUT, 0};
+    if (fd_ < 0 || ::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return 0;
+    ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
 std::optional<std::vector<uint8_t>> RawClient::ReadFrame(std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
