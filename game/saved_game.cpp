@@ -279,7 +279,7 @@ bool ResealSavedBody(std::string& body) {
     try {
         const auto b = ReadBody(body);
         // The checksum walks the states: a count beyond the table is no body to seal.
-        if (b->state.GosCount < 0 || b->state.GosCount > MaxGos) return false;
+        if (b->state.GosCount > MaxGos) return false;
         b->checksum = ChecksumOf(b->state, OwnerSum(b->grid), b->state.SaveCounter);
         body = WriteBody(*b);
         return true;
