@@ -79,8 +79,8 @@ void SendStartNewGame(TCustomPeerPlay& peer, bool ready) {
     SendToAllAndSelf(peer, MakeValueMessage(dx_Connect_Flag, ready ? 1 : 0));
 }
 
-void SendTurnDelay(TCustomPeerPlay& peer, int minutes) {
-    SendTo(peer, 0, MakeValueMessage(dx_Connect_TurnDelay, static_cast<uint8_t>(minutes)));
+void SendTurnDelay(TCustomPeerPlay& peer, int minutes, uint32_t to) {
+    SendTo(peer, to, MakeValueMessage(dx_Connect_TurnDelay, static_cast<uint8_t>(minutes)));
 }
 
 void SendMap(TCustomPeerPlay& peer) {

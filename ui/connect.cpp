@@ -317,8 +317,9 @@ void TConnect::PlayerJoined(const TPeerPlayPlayer& player) {
     if (!own || Network.Rules().LobbyServer() != own->ID) return;
     if (Network.Rules().ServesLobby() && StartCheck->isEnabled()) SendMapClick();
     // Also before the map, and during a game (that game's): who joined then
-    // would never learn the turn duration otherwise.
-    SendTurnDelayClick();
+    // would never learn the turn duration otherwise. Only he is told: the
+    // players of a running game take no lobby message.
+    if (Session->Opened()) SendTurnDelay(*Session, PlayMode.TurnMinutes, player.ID);
 }
 
 void TConnect::PlayerLeft(const TPeerPlayPlayer& player) {
