@@ -26,6 +26,7 @@
 #include "platform/fatal.h"
 #include "platform/program_path.h"
 #include "tests/game/fake_game_windows.h"
+#include "tests/support/game_tables.h"
 
 namespace kordalt::fuzz {
 
@@ -38,20 +39,9 @@ public:
 
 // The tables, counters, turn report and map, as bytes.
 inline std::string StateBytes() {
-    auto bytes = [](const auto& v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
-    std::string s = bytes(Game.mGos) + bytes(Game.mKordalt) + bytes(Game.YearStats) + bytes(Game.GameGuid);
-    for (int v : {int{Game.GosCount}, int{Game.AliveGosCount}, int{Game.MapSize}, int{Game.Year},
-                  int{Game.DifficultyLevel}, int{Game.SaveCounter}, int{Game.GameOnInternet},
-                  int{Game.HumanCount}, int{Game.ResumeHuman}, int{Game.CurrentGos}})
-        s += std::to_string(v) + ",";
-    s += bytes(Game.ResearchCostStep) + Game.BattleChronicle + "|";
-    for (int i = 0; i < Messages.Count(); ++i) s += bytes(*Messages[i]);
-    if (Map) {
-        TOwnerGrid grid{};
-        MapToGrid(*Map, Game.MapSize, grid);
-        s += bytes(grid);
-    }
-    return s;
+    return test::GameTables({Game.GosCount, Game.AliveGosCount, Game.MapSize, Game.Year, Game.DifficultyLevel,
+                             Game.SaveCounter, Game.GameOnInternet, Game.HumanCount, Game.ResumeHuman,
+                             Game.CurrentGos});
 }
 
 // A local game of eight states on a side-50 map, one human who passes, at the

@@ -257,6 +257,22 @@ TEST_F(MainMenuTest, NetworkAndInternetGamesWithoutASessionServiceStayInTheMenu)
 }
 
 // A loopback address of this process, and a port of it that a listener holds.
+// What "Сетевая игра" shows when a launch fails: its boxes, then "wizard" as it
+// offers the connection wizard.
+struct ShownOnLaunch {
+    ShownOnLaunch() {
+        SetPeerPlayWizard([this](TCustomPeerPlay&, TPeerPlayWizardResult&) {
+            shown.push_back("wizard");
+            return false;
+        });
+    }
+    std::vector<QString> shown;
+    ScopedMessageBoxHook boxes{[this](TMsgType, const QString& text) {
+        shown.push_back(text);
+        return TMsgButton::Ok;
+    }};
+};
+
 struct HeldPort {
     HeldPort() {
         const pid_t pid = ::getpid();
@@ -283,15 +299,8 @@ TEST_F(MainMenuTest, SessionOptionsThatFailSayWhyThenOfferTheWizard) {
     HeldPort held;
     setenv("KORDALT_DPLAY_BIND", held.address.c_str(), 1);
     SetLaunchFailureNotice(ShowLaunchFailure);
-    std::vector<QString> shown;
-    SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
-        shown.push_back("wizard");
-        return false;
-    });
-    ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
-        shown.push_back(text);
-        return TMsgButton::Ok;
-    });
+    ShownOnLaunch launch;
+    std::vector<QString>& shown = launch.shown;
     // The box says why: the port is another program's, or the host named does not answer.
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--session-create", "Первая", "--session-port", held.port},
@@ -353,15 +362,8 @@ TEST_F(MainMenuTest, JoiningAnInternetGameWhoseHostIsGoneSaysItsServerDoesNotAns
 TEST_F(MainMenuTest, MalformedSessionOptionsSayWhichAndWhyThenOfferTheWizard) {
     Open("");
     form->show();
-    std::vector<QString> shown;
-    SetPeerPlayWizard([&](TCustomPeerPlay&, TPeerPlayWizardResult&) {
-        shown.push_back("wizard");
-        return false;
-    });
-    ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
-        shown.push_back(text);
-        return TMsgButton::Ok;
-    });
+    ShownOnLaunch launch;
+    std::vector<QString>& shown = launch.shown;
     const std::string refused = "Параметры сетевой игры в командной строке не приняты.\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--session-create", "g", "--session-player", "a", "--session-port", "99999"},
