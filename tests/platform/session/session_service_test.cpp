@@ -802,11 +802,11 @@ TEST(SessionService, AnOversizedOrMalformedFrameClosesOnlyItsLink) {
         bool joined;
         std::vector<uint8_t> bytes;
     };
-    auto frame = [](std::vector<uint8_t> body) {
-        std::vector<uint8_t> f(4);
-        uint32_t n = static_cast<uint32_t>(body.size());
+    auto frame = [](const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> f(4 + body.size());
+        const uint32_t n = static_cast<uint32_t>(body.size());
         std::memcpy(f.data(), &n, 4);
-        f.insert(f.end(), body.begin(), body.end());
+        std::copy(body.begin(), body.end(), f.begin() + 4);
         return f;
     };
     std::vector<uint8_t> oversized(4);
