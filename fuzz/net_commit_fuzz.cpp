@@ -12,6 +12,7 @@
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_messages.h"
 #include "multiplayer/net_queue.h"
+#include "multiplayer/net_roles.h"
 #include "multiplayer/net_senders.h"
 #include "session/peer_play.h"
 #include "tests/multiplayer/silent_lobby.h"
@@ -62,8 +63,9 @@ struct TServer {
     TCustomPeerPlay peer;
     test::SilentLobby lobby;
     TNoSendUi sendUi;
+    TNetRoles roles{peer};
     TNetQueue queue{[this](const NetQueueItem& item) { DispatchNetMessage(item, loop, lobby); }, nullptr};
-    TNetYearLoop loop{peer, queue, sendUi};
+    TNetYearLoop loop{peer, queue, sendUi, roles};
     std::vector<TNetMessage> messages;
 };
 

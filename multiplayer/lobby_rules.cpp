@@ -20,6 +20,14 @@ void TLobbyRules::PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t game
 
 void TLobbyRules::TakeServerRight() { lobbyServer_ = self_; }
 
+void TLobbyRules::GaveServerRight(uint32_t to) {
+    if (lobbyServer_ == self_) lobbyServer_ = to;
+}
+
+void TLobbyRules::GameServedBy(uint32_t server) {
+    if (stage_ == TStage::Playing) gameServer_ = server;
+}
+
 void TLobbyRules::StartGame() {
     gameServer_ = lobbyServer_;
     stage_ = TStage::Playing;

@@ -35,8 +35,13 @@ public:
     void PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor);
     // The lobby's server gave this peer its role (message 5).
     void TakeServerRight();
+    // This peer, the lobby's server, gave its role to `to` as it leaves.
+    void GaveServerRight(uint32_t to);
     // A game starts on this peer, served by the lobby's server.
     void StartGame();
+    // While this peer plays: the year loop's succession passed the game to
+    // `server` (0: nobody can serve it).
+    void GameServedBy(uint32_t server);
     // The game ended on this peer. `othersPlayOn`: this peer left a game the
     // others play on (it handed it over, left it, or its state fell), then
     // served by `gameServer`. Otherwise the game is over for all.

@@ -17,6 +17,7 @@
 #include "multiplayer/net_game_loop.h"
 #include "multiplayer/net_message_table.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/net_roles.h"
 #include "multiplayer/net_senders.h"
 #include "platform/cp1251.h"
 
@@ -29,6 +30,7 @@ struct TNetDelivery {
     TNetYearLoop& loop;
     TCustomPeerPlay& peer;
     INetLobbyUi& ui;
+    TNetRoles& roles;
     int rows;  // the session's players: the lobby list's rows
 };
 
@@ -97,6 +99,7 @@ TChecked<> TakeChat(TNetDelivery& d) {
 TChecked<> TakeReadyFlag(TNetDelivery& d) {
     if (auto value = ReadValueMessage(d.item.Data)) {
         d.ui.SetReadyMark(d.sender.Name, *value != 0, d.rows);
+        d.roles.Apply([&](TLobbyRules& r) { r.LobbyMessage(d.sender.ID); });
         if (PlayMode.GameMode == kServer && d.ui.AllReady(d.rows)) SendAllLoadGame(d.peer);
     }
     return {};
@@ -120,18 +123,20 @@ TChecked<> TakeLobbyMap(TNetDelivery& d) {
     // A successor of the lobby's server starts the game on it.
     NetworkGameOnLobbyMap();
     SnapshotMapOwners();
+    d.roles.Apply([&](TLobbyRules& r) { r.LobbyMessage(d.sender.ID); });
     d.ui.LobbyMapReceived();
     return {};
 }
 
 TChecked<> TakeLoadGame(TNetDelivery& d) {
     DropLeftoverYearTraffic(d);
+    d.roles.Apply([&](TLobbyRules& r) { r.LobbyMessage(d.sender.ID); });
     d.ui.MarkAllReady(d.rows);
     return {};
 }
 
 TChecked<> TakeServerRight(TNetDelivery& d) {
-    d.ui.BecomeServer();
+    d.roles.Apply([](TLobbyRules& r) { r.TakeServerRight(); });
     return {};
 }
 
@@ -194,7 +199,7 @@ TChecked<> TakeExit(TNetDelivery& d) {
     if (Net.GameRunning)
         d.loop.GameServerLeft(d.sender.ID);
     else
-        d.ui.GameServerLeftTheGame(d.sender.ID);
+        d.roles.GameServerLeftTheGame(d.sender.ID);
     return {};
 }
 
@@ -323,13 +328,17 @@ TChecked<> TakeCloseAll(TNetDelivery& d) {
 // follows; the players in the game get theirs with the year's result.
 TChecked<> TakeMapForWaiting(TNetDelivery& d) {
     if (auto map = TakeMap(d.item.Data, true); !map) return map;
+    d.roles.Apply([](TLobbyRules& r) { r.GameNews(); });
     d.ui.ShowMapForWaiting();
     SnapshotMapOwners();
     return {};
 }
 
 TChecked<> TakeWaitingInfo(TNetDelivery& d) {
-    if (auto text = ReadInfoForWaiting(d.item.Data)) d.ui.ShowWaitingInfo(*text);
+    if (auto text = ReadInfoForWaiting(d.item.Data)) {
+        d.roles.Apply([](TLobbyRules& r) { r.GameNews(); });
+        d.ui.ShowWaitingInfo(*text);
+    }
     return {};
 }
 
@@ -356,7 +365,7 @@ TChecked<> TakeSeatingForWaiting(TNetDelivery& d) {
     auto seating = ReadSeatingForWaiting(d.item.Data);
     if (!seating) return seating.Refusal();
     if (auto fits = SeatingFits(*seating, d); !fits) return fits;
-    d.ui.SeatingForWaiting(*seating);
+    d.roles.Apply([&](TLobbyRules& r) { r.GameSeating(*seating); });
     return {};
 }
 
@@ -365,7 +374,7 @@ TChecked<> TakeGameServer(TNetDelivery& d) {
     auto server = ReadGameServerMessage(d.item.Data);
     if (!server) return server.Refusal();
     if (*server == OwnId(d.peer)) return TRefused{"names this peer"};
-    d.ui.GameServerTold(*server);
+    d.roles.ToldGameServer(*server);
     return {};
 }
 
@@ -525,7 +534,7 @@ void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyU
     departed.ID = item.SenderID;
     departed.Name = "#" + std::to_string(item.SenderID);
     const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
-    TNetDelivery d{item, sender, loop, peer, ui, peer.Players().Count()};
+    TNetDelivery d{item, sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
     TChecked<> taken = MayTake(*kind, d);
     if (taken) taken = kind->handle(d);
     if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, *kind, taken.Why());

@@ -25,19 +25,13 @@ public:
     // A lobby map arrived (Game.GosCount, Game.MapSize and Map are set): a client
     // draws it, and the ready switch is enabled, coloured and switched off.
     virtual void LobbyMapReceived() = 0;
-    // This peer serves the lobby: the lobby's server gave it the role (message
-    // 5), and once the lobby's rules made it so, the window shows it.
+    // This peer came to serve the lobby (the lobby's server gave it the role,
+    // or it succeeded one that left): the window shows it.
     virtual void BecomeServer() = 0;
     // A map for a waiting peer arrived: it is drawn into the lobby.
     virtual void ShowMapForWaiting() = 0;
     // The client text pane is cleared and, when `text` is not empty, shows it.
     virtual void ShowWaitingInfo(const std::string& text) = 0;
-    // The game's server `server` left the game that this peer waits outside.
-    virtual void GameServerLeftTheGame(uint32_t /*server*/) {}
-    // The game's server told this waiting peer the players of its living states.
-    virtual void SeatingForWaiting(const std::vector<uint32_t>& /*players*/) {}
-    // The lobby's server told this newcomer who serves the game that runs (0: none it knows).
-    virtual void GameServerTold(uint32_t /*server*/) {}
     // The game this peer waited outside is over: its map and news are no more.
     virtual void WaitingEnded() {}
 

@@ -14,6 +14,7 @@
 #include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
 #include "multiplayer/net_queue.h"
+#include "multiplayer/net_roles.h"
 #include "multiplayer/net_senders.h"
 #include "platform/ansi_text.h"
 #include "platform/arith.h"
@@ -54,24 +55,6 @@ std::vector<std::string> HumanNames() {
         if (Game.mGos[i].Player != 0 && Game.mGos[i].Alive == 1)
             names.push_back(Game.mGos[i].PlayerName.Str());
     return names;
-}
-
-// The server leaves with the main screen's exit; `result` signs the year's result.
-void ServerQuits(TCustomPeerPlay& peer, INetLoopUi& ui, INetSendUi& sendUi,
-                 const std::function<TNetMessage()>& result) {
-    if (CountHumanStates() > 1) {
-        if (ui.AskOthersContinue()) {
-            // The others take the year, then go on with the server's successor.
-            SendYearResult(peer, sendUi, result());
-            PlayMode.GameMode = kNetworkClient;
-            SendExit(peer);
-        } else {
-            SendCloseGame(peer);
-            Net.ExitGame = TExitGame::ClosedByServer;
-        }
-        return;
-    }
-    SendExit(peer);
 }
 
 // The others who play a living state in the session, but `gone` and this peer.
@@ -172,15 +155,14 @@ void GiveAbsentPlayersStatesToComputer(TCustomPeerPlay& peer) {
     }
 }
 
-TNetYearLoop::TNetYearLoop(TCustomPeerPlay& peer, TNetQueue& queue, INetSendUi& sendUi)
-    : peer_(peer), queue_(queue), sendUi_(sendUi) {}
+TNetYearLoop::TNetYearLoop(TCustomPeerPlay& peer, TNetQueue& queue, INetSendUi& sendUi, TNetRoles& roles)
+    : peer_(peer), queue_(queue), sendUi_(sendUi), roles_(roles) {}
 
 void TNetYearLoop::StartRun() {
     Net.AcceptFullInf = 0;
     Net.AcceptHalfInf = 0;
     Net.FullStateHeld = 0;
     Net.TurnsPlayed = 0;
-    if (PlayMode.GameMode == kServer) Net.GameServerID = OwnId(peer_);
     turnEnded_ = false;
     keptResult_ = {};
     keptYear_ = 0;
@@ -270,6 +252,29 @@ bool TNetYearLoop::DroppedWhileServing(INetLoopUi& ui) {
     Net.ExitGame = TExitGame::SessionLost;
     GameGoesOn(ui);
     return true;
+}
+
+// This player leaves the game. A server whose game other humans play hands it
+// over (they take the year it computed, if it did, and go on with its
+// successor) or closes it for all; on the Internet they always go on.
+void TNetYearLoop::Leave(INetLoopUi& ui, bool yearComputed) {
+    if (PlayMode.GameMode != kServer || CountHumanStates() <= 1) {
+        SendExit(peer_);
+        return;
+    }
+    if (Game.GameOnInternet || ui.AskOthersContinue()) {
+        if (yearComputed) SendYearResult(peer_, sendUi_, SignedResult().full);
+        HandOver();
+        return;
+    }
+    SendCloseGame(peer_);
+    Net.ExitGame = TExitGame::ClosedByServer;
+}
+
+// This server leaves a game the others go on with: its successor serves it.
+void TNetYearLoop::HandOver() {
+    roles_.GameServedBy(HeirOfServer(peer_, OwnId(peer_)));
+    SendExit(peer_);
 }
 
 // A year that no other player is known to have played is no year of the game:
@@ -381,6 +386,10 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
         return true;
     SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
+    if (end == TWaitEnd::Quit) {
+        Leave(ui, false);
+        return false;
+    }
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
     if (PlayMode.GameMode == kServer) {
@@ -391,19 +400,13 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
             // The others take the year, then go on with the server's successor.
             SendYearResult(peer_, sendUi_, SignedResult().full);
             if (DroppedWhileServing(ui)) return false;
-            if (Game.Year < YearCount && FirstHumanState(0) != 0) {
-                PlayMode.GameMode = kNetworkClient;
-                SendExit(peer_);
-            }
+            if (Game.Year < YearCount && FirstHumanState(0) != 0) HandOver();
             ui.ShowDefeat(Game.CurrentGos);
             return false;
         }
     }
     if (result == TTurnResult::Quit) {
-        if (PlayMode.GameMode == kServer)
-            ServerQuits(peer_, ui, sendUi_, [this] { return SignedResult().full; });
-        else
-            SendExit(peer_);
+        Leave(ui, PlayMode.GameMode == kServer);
         return false;
     }
     if (!GameOver()) return true;
@@ -447,11 +450,10 @@ void TNetYearLoop::ServerGone(uint32_t server) {
         Net.ExitGame = TExitGame::ServerGone;
         return;
     }
-    Net.GameServerID = heir;
+    roles_.GameServedBy(heir);
     const uint32_t own = OwnId(peer_);
     if (heir == own) {
         // A client's marks of the others came without their turns: the answers bring both.
-        PlayMode.GameMode = kServer;
         // It signs with a key of its own, told once the survivors have what the gone server sent.
         ownKey_.emplace();
         keyAnnounced_ = false;
@@ -523,7 +525,7 @@ void TNetYearLoop::Carry(const TSuccessionActions& a) {
 // all told together that it cannot go on.
 void TNetYearLoop::CannotGoOn() {
     for (uint32_t id : Survivors(peer_, 0)) SendCannotGoOn(peer_, id);
-    PlayMode.GameMode = kNetworkClient;
+    roles_.GameServedBy(0);
     Net.ExitGame = TExitGame::ServerGone;
 }
 
@@ -539,6 +541,10 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         if (PlayMode.GameMode == kNetworkClient) {
             const TWaitEnd end =
                 Await(&TNetYearLoop::YearWaitEnd, [&](const TWaitCheck& ended) { ui.WaitForYear(ended); });
+            if (end == TWaitEnd::Quit) {
+                Leave(ui, false);
+                return;
+            }
             if (!GameGoesOn(ui)) return;
             if (end == TWaitEnd::TookRole) {
                 // The server fell after this peer's turn: it finishes the year as its successor.

@@ -22,6 +22,7 @@ namespace kordalt {
 
 class INetSendUi;
 class TNetQueue;
+class TNetRoles;
 
 // States 1..GosCount with Player <> 0 and Alive <> 0.
 int CountHumanStates();
@@ -86,7 +87,8 @@ public:
     virtual void WaitForOthers(const std::vector<std::string>& humanNames, const TWaitCheck& ended) = 0;
     // The defeat screen of `gos`, then the charts.
     virtual void ShowDefeat(uint8_t gos) = 0;
-    // The server leaves: true when the others go on without it.
+    // The server of a game that other humans play leaves it (never asked on the
+    // Internet, where they always go on): true when they go on without it.
     virtual bool AskOthersContinue() = 0;
     // The game cannot go on (Net.ExitGame says why): one message, and with
     // `canSave` an offer to save the state this peer holds.
@@ -107,15 +109,17 @@ struct TSignedResult {
 void GiveAbsentPlayersStatesToComputer(TCustomPeerPlay& peer);
 
 // The year loop of one network game over its session and queue, and what it
-// keeps from one step to the next. The network game (TNetworkGame) holds one.
+// keeps from one step to the next. The network game (TNetworkGame) holds one;
+// it tells `roles` who serves the game as its succession and hand-over decide.
 class TNetYearLoop {
 public:
-    TNetYearLoop(TCustomPeerPlay& peer, TNetQueue& queue, INetSendUi& sendUi);
+    TNetYearLoop(TCustomPeerPlay& peer, TNetQueue& queue, INetSendUi& sendUi, TNetRoles& roles);
     TNetYearLoop(const TNetYearLoop&) = delete;
     TNetYearLoop& operator=(const TNetYearLoop&) = delete;
 
     TCustomPeerPlay& Peer() const { return peer_; }
     TNetQueue& Queue() const { return queue_; }
+    TNetRoles& Roles() const { return roles_; }
     // This peer took the game server's role from one that is gone.
     std::function<void()> OnTookOver;
 
@@ -190,6 +194,8 @@ private:
     TWaitEnd EndOfTheGameHere() const;
     bool GameGoesOn(INetLoopUi& ui);
     bool DroppedWhileServing(INetLoopUi& ui);
+    void Leave(INetLoopUi& ui, bool yearComputed);
+    void HandOver();
     void OfferTheLastSharedYear(INetLoopUi& ui);
     void ServerGone(uint32_t server);
     void Carry(const TSuccessionActions& a);
@@ -208,6 +214,7 @@ private:
     TCustomPeerPlay& peer_;
     TNetQueue& queue_;
     INetSendUi& sendUi_;
+    TNetRoles& roles_;
     // This peer ended its turn of the year and has not begun the next one.
     bool turnEnded_ = false;
     // What ended the wait under way; its first answer holds.

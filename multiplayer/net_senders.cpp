@@ -96,11 +96,12 @@ void SendAllLoadGame(TCustomPeerPlay& peer) {
         if (HeldByLivingPlayer(i) && Game.mGos[i].Player != OwnId(peer)) SendTo(peer, Game.mGos[i].Player, m);
 }
 
-void SendServerRight(TCustomPeerPlay& peer) {
+uint32_t SendServerRight(TCustomPeerPlay& peer) {
     uint32_t last = 0;
     for (int i = 0; i < peer.Players().Count(); ++i)
         if (peer.Players().GetItem(i).Remote) last = peer.Players().GetItem(i).ID;
     SendTo(peer, last, MakeValueMessage(dx_Connect_ServerRight, 1));
+    return last;
 }
 
 void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full) {

@@ -31,7 +31,8 @@ void SendTurnDelay(TCustomPeerPlay& peer, int minutes, uint32_t to = 0);
 // The map to all others: code 16 while a game runs, else 3.
 void SendMap(TCustomPeerPlay& peer);
 void SendAllLoadGame(TCustomPeerPlay& peer);
-void SendServerRight(TCustomPeerPlay& peer);
+// The lobby's server's role to the latest remote player to join; his id.
+uint32_t SendServerRight(TCustomPeerPlay& peer);
 // The full snapshot `full` (signed, naming this peer the server) to every other living state's player.
 void SendFull(TCustomPeerPlay& peer, INetSendUi& ui, const TNetMessage& full);
 void SendHalf(TCustomPeerPlay& peer, INetSendUi& ui);

@@ -40,10 +40,14 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
       session_(session),
       lobby_(lobby),
       send_(send),
-      queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, rulesLobby_); },
+      roles_(*peer_),
+      queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, lobby_); },
              [this](const std::string& text) { session_.ShowNetError(text); }),
-      loop_(*peer_, queue_, send_) {
+      loop_(*peer_, queue_, send_, roles_) {
     loop_.OnTookOver = [this] { session_.TookOverServer(); };
+    roles_.OnServesLobby = [this] { lobby_.BecomeServer(); };
+    roles_.OnWaitingEnded = [this] { lobby_.WaitingEnded(); };
+    roles_.OnGameServerTold = [this] { TakeHeldNews(); };
     peer_->SetGUID(kGameSessionGuid);
     peer_->MaxPlayers = kGameMaxPlayers;
     peer_->OnOpen = [this](TCustomPeerPlay&) { Opened(); };
@@ -73,11 +77,9 @@ void TNetworkGame::Opened() {
     EnterNetLobby(queue_);
     Net.ServerLost = 0;
     // The lobby's server is the session's host: a newcomer learns it with the roster.
-    rules_.Open(OwnId(), peer_->OpeningHostID());
-    const bool alone = peer_->Players().Count() == 1;
-    PlayMode.GameMode = alone ? kServer : kNetworkClient;
-    Publish(true);
-    newsHeld_ = !alone;
+    const uint32_t host = peer_->OpeningHostID();
+    roles_.ApplyQuietly([&](TLobbyRules& r) { r.Open(OwnId(), host); });
+    newsHeld_ = peer_->Players().Count() > 1;
     if (newsHeld_) queue_.SetAcceptedMessages(LobbyMessages & ~kNewsOfTheGame);
     session_.SessionOpened();
 }
@@ -91,7 +93,7 @@ void TNetworkGame::Closed() {
 // waits outside it: its server sends him the game's map and news at once, so
 // that he knows a game runs before its next year.
 void TNetworkGame::PlayerJoined(TPeerPlayPlayer& player) {
-    if (rules_.LobbyServer() == OwnId() && player.ID != OwnId())
+    if (Rules().LobbyServer() == OwnId() && player.ID != OwnId())
         SendGameServer(*peer_, player.ID, RunningGameServer());
     session_.PlayerJoined(player);
     if (!Net.GameRunning || PlayMode.GameMode != kServer) return;
@@ -104,11 +106,11 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
     const uint32_t lobbySuccessor = LobbySuccessor(*peer_, player.ID);
-    const uint32_t gameSuccessor = GameHeir(player.ID);
+    const uint32_t gameSuccessor = roles_.GameHeir(player.ID);
     // The leaver is still in the list.
     const bool alone = peer_->Players().Count() <= 2;
-    const bool lobbyServerLeft = player.ID == rules_.LobbyServer();
-    Apply([&](TLobbyRules& r) {
+    const bool lobbyServerLeft = player.ID == Rules().LobbyServer();
+    roles_.Apply([&](TLobbyRules& r) {
         r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor);
         if (alone) r.Alone();
     });
@@ -118,38 +120,13 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
 
 uint32_t TNetworkGame::RunningGameServer() const {
     if (Net.GameRunning) return Net.GameServerID;
-    return rules_.Stage() == TLobbyRules::TStage::Waiting ? rules_.GameServer() : 0;
+    return Rules().Stage() == TLobbyRules::TStage::Waiting ? Rules().GameServer() : 0;
 }
 
 void TNetworkGame::TakeHeldNews() {
     if (!newsHeld_) return;
     newsHeld_ = false;
     if (!Net.GameRunning) queue_.SetAcceptedMessages(LobbyMessages);
-}
-
-uint32_t TNetworkGame::GameHeir(uint32_t gone) {
-    const std::vector<uint32_t>* told = rules_.ToldSeating();
-    return told ? HeirAmong(*told, *peer_, gone) : HeirOfServer(*peer_, gone);
-}
-
-void TNetworkGame::Apply(const std::function<void(TLobbyRules&)>& event) {
-    const bool served = rules_.ServesLobby();
-    const bool waited = rules_.Stage() == TLobbyRules::TStage::Waiting;
-    event(rules_);
-    Publish(served);
-    if (waited && rules_.Stage() == TLobbyRules::TStage::Lobby) lobby_.WaitingEnded();
-}
-
-void TNetworkGame::Publish(bool servedLobby) {
-    Net.LobbyServerID = rules_.LobbyServer();
-    if (rules_.Stage() == TLobbyRules::TStage::Playing) return;
-    Net.GameServerID = rules_.GameServer();
-    if (!rules_.ServesLobby()) {
-        PlayMode.GameMode = kNetworkClient;
-    } else if (!servedLobby) {
-        PlayMode.GameMode = kServer;
-        lobby_.BecomeServer();
-    }
 }
 
 void TNetworkGame::SessionLost() {
@@ -159,91 +136,36 @@ void TNetworkGame::SessionLost() {
 
 void TNetworkGame::RunGame(const std::function<void()>& playYears) {
     newsHeld_ = false;
-    rules_.StartGame();
-    Net.GameServerID = rules_.GameServer();
+    roles_.ApplyQuietly([](TLobbyRules& r) { r.StartGame(); });
+    roles_.GameServedBy(Rules().GameServer());
     loop_.StartRun();
     playYears();
     EnterNetLobby(queue_);
     const uint32_t own = OwnId();
     const bool othersPlayOn = OthersPlayOn(own);
+    uint32_t gameServer = Net.GameServerID;
     if (othersPlayOn) {
         // As the others hold it: a leaver's states are the computer's, and the
         // game's server that handed it over has a successor.
         GiveStatesToComputer(own);
-        if (Net.GameServerID == own) Net.GameServerID = HeirOfServer(*peer_, own);
+        if (gameServer == own) gameServer = HeirOfServer(*peer_, own);
     }
-    rules_.EndGame(othersPlayOn, Net.GameServerID);
     // Back in the lobby the window shows the role; it is not told again.
-    PlayMode.GameMode = rules_.ServesLobby() ? kServer : kNetworkClient;
-    Publish(true);
+    roles_.ApplyQuietly([&](TLobbyRules& r) { r.EndGame(othersPlayOn, gameServer); });
     // A game over for all: this peer is ready for no game yet and says so
     // once. From the game's server, that tells a waiting player that no game
     // runs, whether or not its ready switch was ever on.
-    if (rules_.Stage() == TLobbyRules::TStage::Lobby && peer_->Opened()) SendStartNewGame(*peer_, false);
+    if (Rules().Stage() == TLobbyRules::TStage::Lobby && peer_->Opened()) SendStartNewGame(*peer_, false);
 }
 
 void TNetworkGame::PlayYears(INetLoopUi& ui) { loop_.Play(ui); }
 
-// ---- the lobby as the dispatcher reaches it ----
-
-void TNetworkGame::TRulesLobby::ShowChatMessage(const std::string& name, const std::string& text,
-                                                uint32_t colour) {
-    game_.lobby_.ShowChatMessage(name, text, colour);
-}
-
-void TNetworkGame::TRulesLobby::SetReadyMark(const std::string& name, bool ready, int rows) {
-    game_.lobby_.SetReadyMark(name, ready, rows);
-    // Names are unique in a session.
-    TPeerPlayPlayers& players = game_.peer_->Players();
-    for (int i = 0; i < players.Count(); ++i)
-        if (AnsiSameText(players.GetItem(i).Name, name)) {
-            const uint32_t id = players.GetItem(i).ID;
-            game_.Apply([&](TLobbyRules& r) { r.LobbyMessage(id); });
-            return;
-        }
-}
-
-bool TNetworkGame::TRulesLobby::AllReady(int rows) { return game_.lobby_.AllReady(rows); }
-
-void TNetworkGame::TRulesLobby::MarkAllReady(int rows) {
-    game_.Apply([](TLobbyRules& r) { r.LobbyMessage(r.LobbyServer()); });
-    game_.lobby_.MarkAllReady(rows);
-}
-
-void TNetworkGame::TRulesLobby::ShowTurnDelay(int minutes) { game_.lobby_.ShowTurnDelay(minutes); }
-
-void TNetworkGame::TRulesLobby::LobbyMapReceived() {
-    game_.Apply([](TLobbyRules& r) { r.LobbyMessage(r.LobbyServer()); });
-    game_.lobby_.LobbyMapReceived();
-}
-
-void TNetworkGame::TRulesLobby::BecomeServer() {
-    game_.Apply([](TLobbyRules& r) { r.TakeServerRight(); });
-}
-
-void TNetworkGame::TRulesLobby::ShowMapForWaiting() {
-    game_.Apply([](TLobbyRules& r) { r.GameNews(); });
-    game_.lobby_.ShowMapForWaiting();
-}
-
-void TNetworkGame::TRulesLobby::ShowWaitingInfo(const std::string& text) {
-    game_.Apply([](TLobbyRules& r) { r.GameNews(); });
-    game_.lobby_.ShowWaitingInfo(text);
-}
-
-void TNetworkGame::TRulesLobby::GameServerLeftTheGame(uint32_t server) {
-    const uint32_t heir = game_.GameHeir(server);
-    game_.Apply([heir](TLobbyRules& r) { r.GameServerLeftTheGame(heir); });
-}
-
-void TNetworkGame::TRulesLobby::GameServerTold(uint32_t server) {
-    const uint32_t known = game_.peer_->Players().IndexOf(server) >= 0 ? server : 0;
-    game_.Apply([known](TLobbyRules& r) { r.ToldGameServer(known); });
-    game_.TakeHeldNews();
-}
-
-void TNetworkGame::TRulesLobby::SeatingForWaiting(const std::vector<uint32_t>& players) {
-    game_.Apply([&players](TLobbyRules& r) { r.GameSeating(players); });
+void TNetworkGame::LeaveSession() {
+    if (Rules().ServesLobby() && peer_->Players().Count() > 1) {
+        const uint32_t to = SendServerRight(*peer_);
+        roles_.ApplyQuietly([to](TLobbyRules& r) { r.GaveServerRight(to); });
+    }
+    peer_->Close();
 }
 
 }  // namespace kordalt

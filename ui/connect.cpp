@@ -254,13 +254,7 @@ void TConnect::FormShow() {
 
 void TConnect::FormHide() { ReadyTimer->stop(); }
 
-void TConnect::FormClose() {
-    if (PlayMode.GameMode == kServer && Session->Players().Count() > 1) {
-        SendServerRight(*Session);
-        PlayMode.GameMode = kNetworkClient;
-    }
-    Session->Close();
-}
+void TConnect::FormClose() { Network.LeaveSession(); }
 
 // ---- Session events ----
 

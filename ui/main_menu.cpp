@@ -27,6 +27,7 @@
 #include "game/saved_game.h"
 #include "game/self_test.h"
 #include "game/turn_report.h"
+#include "multiplayer/net_roles.h"
 #include "platform/cp1251.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
@@ -164,7 +165,7 @@ QImage WithoutAutoTransparentColour(const QImage& picture) {
 void BeginLocalGame() {
     MainState.AutoPass = false;
     PlayMode.IsInternetGame = false;
-    PlayMode.GameMode = kLocalGame;
+    TNetRoles::PlayLocally();
 }
 
 }  // namespace

@@ -59,11 +59,6 @@ private:
     std::unique_ptr<QLabel> window_;
 };
 
-// Whether the others play on when the server leaves; `ask` puts the question.
-bool OthersGoOnWithoutServer(const std::function<bool(const QString&)>& ask) {
-    return Game.GameOnInternet || ask(Qs(LangText(kServerLeavesQuestion)));
-}
-
 }  // namespace
 
 TMultiPlayer::TMultiPlayer(QWidget* parent) : QDialog(parent) {
@@ -212,20 +207,9 @@ bool TMultiPlayer::AskDuringWait(const QString& question) {
     return yes;
 }
 
-// A server leaves as from its turn: the others go on with its successor, who
-// computes the year, or it closes the game for all.
+// The player leaves the game; the year loop tells the others (a server first
+// asks whether they go on without it).
 void TMultiPlayer::LeaveGame() {
-    bool closeGame = false;
-    if (PlayMode.GameMode == kServer && CountHumanStates() > 1) {
-        closeGame = !OthersGoOnWithoutServer([this](const QString& q) { return AskDuringWait(q); });
-        if (!closeGame) PlayMode.GameMode = kNetworkClient;
-    }
-    if (Connect) {
-        if (closeGame)
-            SendCloseGame(*Connect->Session);
-        else
-            SendExit(*Connect->Session);
-    }
     Net.ExitGame = TExitGame::AbortedHere;
     done(kAbortResult);
 }
@@ -307,10 +291,8 @@ void TNetLoopWindows::ShowDefeat(uint8_t gos) {
 }
 
 bool TNetLoopWindows::AskOthersContinue() {
-    return OthersGoOnWithoutServer([this](const QString& question) {
-        const TScreenPicture beneath(lastScreen_, lastPlace_);
-        return AskYesNo(question);
-    });
+    const TScreenPicture beneath(lastScreen_, lastPlace_);
+    return AskYesNo(Qs(LangText(kServerLeavesQuestion)));
 }
 
 void TNetLoopWindows::GameLost(bool canSave) {

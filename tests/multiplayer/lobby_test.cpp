@@ -458,7 +458,7 @@ TEST_F(WaitingWindow, StaysOpenUntilTheThirdHumanEndedHisTurn) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
-TEST_F(WaitingWindow, AbortAnsweredNoChangesNothingAndYesOnAClientLeaves) {
+TEST_F(WaitingWindow, AbortAnsweredNoChangesNothingAndYesEndsTheWait) {
     ASSERT_TRUE(AllSee(3));
     Game.mGos[2].Player = boris.Id();
     Connect = boris.lobby.get();
@@ -475,11 +475,9 @@ TEST_F(WaitingWindow, AbortAnsweredNoChangesNothingAndYesOnAClientLeaves) {
         window.AbortGameClick();
         EXPECT_EQ(Net.ExitGame, TExitGame::AbortedHere);
     });
+    // The year loop, to which the wait returns, tells the others.
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), kAbortResult);
-    // The server takes message 14: boris's state is the computer's now.
-    EXPECT_TRUE(test::WaitFor([&] { return Game.mGos[2].Player == 0; }));
-    EXPECT_EQ(Game.mGos[2].PlayerName.Str(), "");
 }
 
 // Escape and the close box do not end the wait as if the year had come: they

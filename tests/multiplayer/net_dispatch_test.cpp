@@ -12,6 +12,7 @@
 #include "game/language_file.h"
 #include "game/seats.h"
 #include "multiplayer/net_game_loop.h"
+#include "multiplayer/net_roles.h"
 #include "multiplayer/net_senders.h"
 #include "multiplayer/network_game.h"
 #include "net_test_support.h"
@@ -37,11 +38,6 @@ public:
     void BecomeServer() override { calls.push_back("server"); }
     void ShowMapForWaiting() override { calls.push_back("waiting map"); }
     void ShowWaitingInfo(const std::string& text) override { calls.push_back("info " + text); }
-    void SeatingForWaiting(const std::vector<uint32_t>& players) override {
-        std::string call = "seating";
-        for (uint32_t id : players) call += " " + std::to_string(id);
-        calls.push_back(call);
-    }
 
     std::vector<std::string> calls;
     bool allReady = false;
@@ -70,8 +66,10 @@ public:
 struct NetPeer {
     NetPeer(test::MemoryService& service, const std::string& name, bool create)
         : peer(std::make_unique<TPeerPlay>(nullptr, service)),
+          roles(*peer),
           queue([this](const NetQueueItem& item) { DispatchNetMessage(item, loop, lobby); }, nullptr),
-          loop(*peer, queue, sendUi) {
+          loop(*peer, queue, sendUi, roles) {
+        roles.OnServesLobby = [this] { lobby.BecomeServer(); };
         peer->SetGUID(test::kGameGuid);
         peer->SetProviderName("TCP/IP");
         peer->OpenSession(create, "net", name);
@@ -85,8 +83,18 @@ struct NetPeer {
     std::unique_ptr<TPeerPlay> peer;
     FakeLobby lobby;
     FakeSendUi sendUi;
+    TNetRoles roles;
     TNetQueue queue;
     TNetYearLoop loop;
+
+    // The seating the game's server last told this waiting peer, as "seating id id ...".
+    std::string ToldSeating() const {
+        const std::vector<uint32_t>* told = roles.Rules().ToldSeating();
+        if (!told) return "none";
+        std::string text = "seating";
+        for (uint32_t id : *told) text += " " + std::to_string(id);
+        return text;
+    }
 };
 
 // Anna's peer is the server and holds state 1, Boris holds state 2, Clara
@@ -225,7 +233,8 @@ TEST_F(NetDispatch, YearResultGoesToEachPlayerAndNewsAndSeatingToThoseWithoutASt
     ASSERT_TRUE(test::WaitFor([&] { return clara.queue.Count() == 3; }));
     clara.queue.SetAcceptedMessages(LobbyMessages);
     const std::string seating = "seating " + std::to_string(anna.Id()) + " " + std::to_string(boris.Id());
-    EXPECT_EQ(clara.lobby.calls, (std::vector<std::string>{"waiting map", "info " + news, seating}));
+    EXPECT_EQ(clara.lobby.calls, (std::vector<std::string>{"waiting map", "info " + news}));
+    EXPECT_EQ(clara.ToldSeating(), seating);
     EXPECT_TRUE(boris.lobby.calls.empty());
 }
 
@@ -252,14 +261,14 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
 }
 
 TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
-    PlayMode.GameMode = kNetworkClient;
-    Net.LobbyServerID = anna.Id();
+    for (NetPeer* p : {&boris, &clara}) p->roles.ApplyQuietly([&](TLobbyRules& r) { r.Open(p->Id(), anna.Id()); });
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
+    // The dispatcher reports it; Clara's roles set the role and her window shows it.
     EXPECT_EQ(clara.lobby.calls, std::vector<std::string>{"server"});
-    // The dispatcher reports it; the lobby's rules alone set the role.
-    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
-    EXPECT_EQ(Net.LobbyServerID, anna.Id());
+    EXPECT_EQ(PlayMode.GameMode, kServer);
+    EXPECT_EQ(Net.LobbyServerID, clara.Id());
+    EXPECT_TRUE(clara.roles.Rules().ServesLobby());
     EXPECT_TRUE(boris.lobby.calls.empty());
 }
 
@@ -1143,8 +1152,6 @@ TEST_F(NetDispatch, AnExitFromAPlayerWithoutAStateChangesNothing) {
 // Clara waits outside Anna's game: she takes the seating of the game's server
 // alone, once it fits the game's states, and drops it while she plays.
 TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame) {
-    PlayMode.GameMode = kNetworkClient;
-    Net.LobbyServerID = Net.GameServerID = anna.Id();
     const std::string seated = "seating " + std::to_string(anna.Id()) + " " + std::to_string(boris.Id());
     TNetMessage cut = MakeSeatingForWaiting({anna.Id(), boris.Id()});
     cut.pop_back();
@@ -1152,58 +1159,62 @@ TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame
         const char* what;
         bool running;
         TNetMessage message;
-        std::vector<std::string> calls;
+        std::string told;   // the seating Clara holds after
         std::string noted;  // empty: no note
     } cases[] = {
-        {"the seating", false, MakeSeatingForWaiting({anna.Id(), boris.Id()}), {seated}, ""},
-        {"while a game runs here", true, MakeSeatingForWaiting({anna.Id()}), {}, ""},
+        {"the seating", false, MakeSeatingForWaiting({anna.Id(), boris.Id()}), seated, ""},
+        {"while a game runs here", true, MakeSeatingForWaiting({anna.Id()}), "none", ""},
         {"more players than the game's states",
          false,
          MakeSeatingForWaiting({1, 2, 3, 4, 5}),
-         {},
+         "none",
          "message 23 (seating for waiting players) from anna refused: 5 players seated in 4 states"},
-        {"nobody", false, MakeSeatingForWaiting({}), {}, "refused: nobody of the session seated"},
+        {"nobody", false, MakeSeatingForWaiting({}), "none", "refused: nobody of the session seated"},
         {"the waiting player himself",
          false,
          MakeSeatingForWaiting({anna.Id(), clara.Id()}),
-         {},
+         "none",
          "refused: this peer seated"},
         {"one player twice",
          false,
          MakeSeatingForWaiting({boris.Id(), boris.Id()}),
-         {},
+         "none",
          "refused: player " + std::to_string(boris.Id()) + " seated twice"},
         {"players not in the session",
          false,
          MakeSeatingForWaiting({998, 999}),
-         {},
+         "none",
          "refused: nobody of the session seated"},
         // As the server sent it before a player left.
         {"a player who left the session",
          false,
          MakeSeatingForWaiting({anna.Id(), 999}),
-         {"seating " + std::to_string(anna.Id()) + " 999"},
+         "seating " + std::to_string(anna.Id()) + " 999",
          ""},
         {"a seat without its player",
          false,
          MakeSeatingForWaiting({anna.Id(), 0}),
-         {},
+         "none",
          "message 23 (seating for waiting players) from anna refused: a seat without its player"},
         {"cut short",
          false,
          cut,
-         {},
+         "none",
          "message 23 (seating for waiting players) from anna refused: seating of 15"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clara.lobby.calls.clear();
+        // Clara waits outside the game of Anna, the lobby's server, and was told no seating.
+        clara.roles.ApplyQuietly([&](TLobbyRules& r) {
+            r.Open(clara.Id(), anna.Id());
+            r.GameNews();
+        });
         clara.queue.Refusals.Flush();
         Net.GameRunning = c.running ? 1 : 0;
         testing::internal::CaptureStderr();
         DispatchNetMessage(Item(anna.Id(), c.message), clara.loop, clara.lobby);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(clara.lobby.calls, c.calls);
+        EXPECT_EQ(clara.ToldSeating(), c.told);
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.noted.empty() ? 0 : 1) << log;
         EXPECT_NE(log.find(c.noted), std::string::npos) << log;
     }

@@ -12,6 +12,7 @@
 #include "game/saved_game.h"
 #include "game/seats.h"
 #include "multiplayer/net_dispatch.h"
+#include "multiplayer/net_roles.h"
 #include "multiplayer/net_senders.h"
 #include "net_test_support.h"
 #include "platform/fatal.h"
@@ -38,6 +39,7 @@ class FakeLoopUi final : public INetLoopUi {
 public:
     void BeginNetGame() override { began = true; }
     void WaitForYear(const TWaitCheck& ended) override {
+        if (leaveInWait) Net.ExitGame = TExitGame::AbortedHere;
         waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; }));
         ends.push_back(ended());
     }
@@ -49,6 +51,7 @@ public:
     }
     void WaitForOthers(const std::vector<std::string>& names, const TWaitCheck& ended) override {
         waitedFor.push_back(names);
+        if (leaveInWait) Net.ExitGame = TExitGame::AbortedHere;
         waits.push_back(test::WaitFor([&] { return ended() != TWaitEnd::None; }));
         ends.push_back(ended());
         if (afterOthers) afterOthers();
@@ -74,6 +77,7 @@ public:
     std::vector<bool> waits;
     std::vector<TWaitEnd> ends;  // what ended each wait
     bool began = false, asked = false, othersContinue = true;
+    bool leaveInWait = false;  // each wait ends as the waiting window's "Да" ends it
     uint8_t defeated = 0;
 };
 
@@ -202,7 +206,8 @@ protected:
                         },
                         nullptr};
     std::vector<uint32_t> annaOwnCodes;  // of the messages Anna sent herself
-    TNetYearLoop annaLoop{*annaPeer, annaQueue, sendUi};
+    TNetRoles annaRoles{*annaPeer};
+    TNetYearLoop annaLoop{*annaPeer, annaQueue, sendUi, annaRoles};
     std::unique_ptr<TPeerPlay> boris = std::make_unique<TPeerPlay>(nullptr, service);
     std::function<void(const NetQueueItem&)> borisScript;
     std::vector<Received> received;
@@ -267,6 +272,55 @@ TEST_F(NetLoop, ServerLeavingWhenTheOthersDoNotGoOnClosesTheGame) {
     EXPECT_EQ(PlayMode.GameMode, 1);
     ASSERT_TRUE(BorisGot(dx_Game_CloseAll));
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_CloseAll}));
+}
+
+// A player leaves from the waiting window: the loop tells the others. A server
+// asks whether they go on without it (on the Internet they always do) and hands
+// the year it has not computed to its successor, or closes the game.
+TEST_F(NetLoop, APlayerWhoLeavesDuringAWaitIsLetGoByTheLoop) {
+    const struct {
+        const char* what;
+        bool server, internet, othersContinue;
+        bool asked;
+        uint8_t modeAfter;
+        TExitGame exitGame;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {"the server hands the game over", true, false, true, true, kNetworkClient, TExitGame::AbortedHere,
+         {dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_Exit}},
+        {"the server closes the game", true, false, false, true, kServer, TExitGame::ClosedByServer,
+         {dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_CloseAll}},
+        {"the server of an Internet game", true, true, false, false, kNetworkClient, TExitGame::AbortedHere,
+         {dx_Game_SendFull, dx_Game_EndOfTurn, dx_Game_Exit}},
+        {"a client", false, false, true, false, kNetworkClient, TExitGame::AbortedHere, {dx_Game_Exit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        Game.Year = 1;
+        Game.GameOnInternet = c.internet ? 1 : 0;
+        if (c.server) {
+            PlayMode.GameMode = kServer;
+            Net.GameServerID = AnnaId();
+            annaLoop.StartRun();
+            ResetUi();
+            ui.results = {TTurnResult::Next};
+        } else {
+            BeginClientRun({});
+        }
+        ui.leaveInWait = true;
+        ui.othersContinue = c.othersContinue;
+        RunLoop();
+        EXPECT_EQ(ui.asked, c.asked);
+        EXPECT_EQ(PlayMode.GameMode, c.modeAfter);
+        if (c.modeAfter == kNetworkClient) {
+            EXPECT_EQ(Net.GameServerID, BorisId());
+        }
+        EXPECT_EQ(Net.ExitGame, c.exitGame);
+        ASSERT_TRUE(BorisGot(c.codes.back()));
+        EXPECT_EQ(BorisCodes(), c.codes);
+    }
+    Game.GameOnInternet = 0;
 }
 
 TEST_F(NetLoop, ClientWaitsForTheSnapshotPlaysSendsAndWaitsForTheYearResult) {
@@ -644,7 +698,8 @@ INSTANTIATE_TEST_SUITE_P(Years, NetLoopCutOff,
 // the survivors' word in his game only, and another game's wait is not held.
 TEST_F(NetLoop, TheHeirAwaitsTheSurvivorsInHisOwnGameOnly) {
     constexpr uint32_t kDeadServer = 999;
-    TNetYearLoop borisLoop{*boris, borisQueue, sendUi};
+    TNetRoles borisRoles{*boris};
+    TNetYearLoop borisLoop{*boris, borisQueue, sendUi, borisRoles};
     const bool annaIsHeir = AnnaId() > BorisId();  // the living state with the highest player id
     TNetYearLoop& heir = annaIsHeir ? annaLoop : borisLoop;
     TNetYearLoop& other = annaIsHeir ? borisLoop : annaLoop;

@@ -234,8 +234,10 @@ TEST_F(NetworkGameObject, AfterAGameTheSessionsHostServesTheLobby) {
     for (int i : {1, 2}) Game.mGos[i].Alive = 1;
     anna->RunGame([&] {
         EXPECT_EQ(Net.GameServerID, BorisId());
+        Net.FullStateHeld = 1;  // Anna holds the game, so she can go on serving it
         service.network.CutOff(boris->DirectPlay());
         EXPECT_TRUE(test::WaitFor([&] { return Net.GameServerID == annaId && clara.IsHost(); }));
+        EXPECT_EQ(PlayMode.GameMode, kServer);
     });
     EXPECT_EQ(Net.LobbyServerID, claraId);
     EXPECT_EQ(Net.GameServerID, claraId);

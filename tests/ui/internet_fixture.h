@@ -26,6 +26,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
 #include "support/hang_limit.h"
+#include "support/listing_limits.h"
 #include "support/test_files.h"
 #include "tools/listing_server.h"
 #include "ui/internet_create_game.h"
@@ -149,6 +150,7 @@ protected:
     }
     std::vector<QString> TakeMessages() { return std::exchange(messages_, {}); }
 
+    ScopedHangOnlyListingLimits limits_;
     ScratchDir dir_;
     ScopedProgramFileName program_;
     ListingServer listing_;

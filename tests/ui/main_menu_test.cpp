@@ -38,6 +38,7 @@
 #include "session/peer_loader.h"
 #include "session/peer_play.h"
 #include "support/gallery.h"
+#include "support/game_reset.h"
 #include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
@@ -561,8 +562,7 @@ void SaveLocalGame(const std::string& file) {
     FakeGameWindows windows;
     windows.states = 3;
     windows.mapSize = 50;
-    Game = GameState{};
-    PlayMode.GameMode = kLocalGame;
+    ResetGame();
     Rules.TroopTypeCount = 3;
     GenerateNewGame();
     for (int i = 1; i <= 3; ++i) {

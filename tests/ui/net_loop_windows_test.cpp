@@ -80,10 +80,10 @@ TEST_F(NetLoopWindows, BoxesThatEndAGameStandOverTheWindowThePlayerWasIn) {
 
 // The others' turns end while the player is asked whether he leaves the game:
 // the question belongs to the wait, which ends only after the answer, as the
-// answer says. The window never closes beneath the box.
+// answer says. The window never closes beneath the box, and leaving tells no
+// one yet: the year loop does.
 TEST_F(NetLoopWindows, AWaitThatEndsWhileTheLeaveQuestionIsOpenWaitsForTheAnswer) {
     const std::string leave = LangText(kAbortGameQuestion);
-    const std::string handOver = LangText(kServerLeavesQuestion);
     struct Case {
         const char* name;
         uint8_t mode;
@@ -122,22 +122,15 @@ TEST_F(NetLoopWindows, AWaitThatEndsWhileTheLeaveQuestionIsOpenWaitsForTheAnswer
          TExitGame::None,
          kServer,
          {leave}},
-        {"the server hands the game over",
+        // The year loop then asks whether the others go on without him.
+        {"the server leaves",
          kServer,
          click,
-         {TMsgButton::Yes, TMsgButton::Yes},
-         kAbortResult,
-         TExitGame::AbortedHere,
-         kNetworkClient,
-         {leave, handOver}},
-        {"the server closes the game",
-         kServer,
-         escape,
-         {TMsgButton::Yes, TMsgButton::No},
+         {TMsgButton::Yes},
          kAbortResult,
          TExitGame::AbortedHere,
          kServer,
-         {leave, handOver}},
+         {leave}},
     };
     for (int gos = 1; gos <= 2; ++gos) {
         Game.mGos[gos].Player = 10u + static_cast<uint32_t>(gos);
