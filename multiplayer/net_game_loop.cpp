@@ -228,11 +228,16 @@ TWaitEnd TNetYearLoop::Await(TWaitEnd (TNetYearLoop::*endNow)(),
     return check();
 }
 
-// False when the game is over for this peer; a game that cannot go on says so
-// once. A peer holding a result in which the game is over ends with it, as every
-// other peer does, whatever the session did after.
+// False when the game is over for this peer: the player quit (he is let go),
+// or the game cannot go on, which it says once. A peer holding a result in which
+// the game is over ends with it, as every other peer does, whatever the session
+// did after.
 bool TNetYearLoop::GameGoesOn(INetLoopUi& ui) {
     if (Net.ExitGame == TExitGame::None) return true;
+    if (Net.ExitGame == TExitGame::AbortedHere) {
+        Leave(ui, false);
+        return false;
+    }
     const bool lost = Net.ExitGame == TExitGame::ServerGone || Net.ExitGame == TExitGame::SessionLost;
     if (lost && YearArrived() && GameEnded()) {
         Net.ExitGame = TExitGame::None;
@@ -386,10 +391,6 @@ bool TNetYearLoop::FinishYear(INetLoopUi& ui, TTurnResult result) {
         return true;
     SnapshotMapOwners();
     if (PlayMode.GameMode == kNetworkClient) ClearCaptureCounts();
-    if (end == TWaitEnd::Quit) {
-        Leave(ui, false);
-        return false;
-    }
     if (!GameGoesOn(ui)) return false;
     ClearYearReport();
     if (PlayMode.GameMode == kServer) {
@@ -541,10 +542,6 @@ void TNetYearLoop::Play(INetLoopUi& ui) {
         if (PlayMode.GameMode == kNetworkClient) {
             const TWaitEnd end =
                 Await(&TNetYearLoop::YearWaitEnd, [&](const TWaitCheck& ended) { ui.WaitForYear(ended); });
-            if (end == TWaitEnd::Quit) {
-                Leave(ui, false);
-                return;
-            }
             if (!GameGoesOn(ui)) return;
             if (end == TWaitEnd::TookRole) {
                 // The server fell after this peer's turn: it finishes the year as its successor.

@@ -261,7 +261,8 @@ TEST_F(NetDispatch, LobbyMapReachesEveryOtherPeer) {
 }
 
 TEST_F(NetDispatch, ServerRightGoesToTheLastRemotePlayer) {
-    for (NetPeer* p : {&boris, &clara}) p->roles.ApplyQuietly([&](TLobbyRules& r) { r.Open(p->Id(), anna.Id()); });
+    for (NetPeer* p : {&boris, &clara})
+        p->roles.ApplyQuietly([&](TLobbyRules& r) { r.Open(p->Id(), anna.Id()); });
     SendServerRight(*anna.peer);
     ASSERT_TRUE(test::WaitFor([&] { return !clara.lobby.calls.empty(); }));
     // The dispatcher reports it; Clara's roles set the role and her window shows it.
@@ -1164,42 +1165,21 @@ TEST_F(NetDispatch, AWaitingPlayerTakesTheSeatingOfTheGamesServerThatFitsTheGame
     } cases[] = {
         {"the seating", false, MakeSeatingForWaiting({anna.Id(), boris.Id()}), seated, ""},
         {"while a game runs here", true, MakeSeatingForWaiting({anna.Id()}), "none", ""},
-        {"more players than the game's states",
-         false,
-         MakeSeatingForWaiting({1, 2, 3, 4, 5}),
-         "none",
+        {"more players than the game's states", false, MakeSeatingForWaiting({1, 2, 3, 4, 5}), "none",
          "message 23 (seating for waiting players) from anna refused: 5 players seated in 4 states"},
         {"nobody", false, MakeSeatingForWaiting({}), "none", "refused: nobody of the session seated"},
-        {"the waiting player himself",
-         false,
-         MakeSeatingForWaiting({anna.Id(), clara.Id()}),
-         "none",
+        {"the waiting player himself", false, MakeSeatingForWaiting({anna.Id(), clara.Id()}), "none",
          "refused: this peer seated"},
-        {"one player twice",
-         false,
-         MakeSeatingForWaiting({boris.Id(), boris.Id()}),
-         "none",
+        {"one player twice", false, MakeSeatingForWaiting({boris.Id(), boris.Id()}), "none",
          "refused: player " + std::to_string(boris.Id()) + " seated twice"},
-        {"players not in the session",
-         false,
-         MakeSeatingForWaiting({998, 999}),
-         "none",
+        {"players not in the session", false, MakeSeatingForWaiting({998, 999}), "none",
          "refused: nobody of the session seated"},
         // As the server sent it before a player left.
-        {"a player who left the session",
-         false,
-         MakeSeatingForWaiting({anna.Id(), 999}),
-         "seating " + std::to_string(anna.Id()) + " 999",
-         ""},
-        {"a seat without its player",
-         false,
-         MakeSeatingForWaiting({anna.Id(), 0}),
-         "none",
+        {"a player who left the session", false, MakeSeatingForWaiting({anna.Id(), 999}),
+         "seating " + std::to_string(anna.Id()) + " 999", ""},
+        {"a seat without its player", false, MakeSeatingForWaiting({anna.Id(), 0}), "none",
          "message 23 (seating for waiting players) from anna refused: a seat without its player"},
-        {"cut short",
-         false,
-         cut,
-         "none",
+        {"cut short", false, cut, "none",
          "message 23 (seating for waiting players) from anna refused: seating of 15"},
     };
     for (const auto& c : cases) {
