@@ -198,6 +198,26 @@ TEST_F(NetworkGameObject, TheLobbysServerGivesItsRoleToTheLastPlayer) {
     EXPECT_TRUE(anna->Rules().ServesLobby());
 }
 
+// Anna, the lobby's server, leaves the session from the lobby: she gives her
+// role to Boris first, and is no server any more.
+TEST_F(NetworkGameObject, TheLobbysServerLeavingGivesItsRoleAway) {
+    Open(true);
+    ASSERT_TRUE(anna->Rules().ServesLobby());
+    std::vector<uint32_t> borisGot;
+    boris->OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer&, const void* data, int32_t size) {
+        borisGot.push_back(NetMessageCode(
+            TNetMessage(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)));
+    };
+    anna->LeaveSession();
+    EXPECT_FALSE(Anna().Opened());
+    EXPECT_FALSE(anna->Rules().ServesLobby());
+    EXPECT_EQ(anna->Rules().LobbyServer(), BorisId());
+    EXPECT_EQ(Net.LobbyServerID, BorisId());
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return std::count(borisGot.begin(), borisGot.end(), dx_Connect_ServerRight) == 1; }));
+}
+
 // Boris's lobby's server dies and Clara, his successor, serves it: Anna, who
 // joins then, knows Clara as its server before any message.
 TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
