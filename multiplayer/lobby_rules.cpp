@@ -24,9 +24,7 @@ void TLobbyRules::GaveServerRight(uint32_t to) {
     if (lobbyServer_ == self_) lobbyServer_ = to;
 }
 
-void TLobbyRules::GameServedBy(uint32_t server) {
-    if (stage_ == TStage::Playing) gameServer_ = server;
-}
+void TLobbyRules::GameServedBy(uint32_t server) { gameServer_ = server; }
 
 void TLobbyRules::StartGame() {
     gameServer_ = lobbyServer_;

@@ -42,6 +42,12 @@ TEvent News() {
 TEvent Seated(std::vector<uint32_t> players) {
     return [players](TLobbyRules& r) { r.GameSeating(players); };
 }
+TEvent GaveServerRight(uint32_t to) {
+    return [to](TLobbyRules& r) { r.GaveServerRight(to); };
+}
+TEvent ServedBy(uint32_t server) {
+    return [server](TLobbyRules& r) { r.GameServedBy(server); };
+}
 TEvent LobbyMessage(uint32_t from) {
     return [from](TLobbyRules& r) { r.LobbyMessage(from); };
 }
@@ -73,6 +79,14 @@ TEST(LobbyRules, WhoServesTheLobbyAndTheGameAndWhatThisPeerIs) {
         {"a leaver who served nothing", {Open(3), Left(2, 4, 0)}, 1, 1, TStage::Lobby, false},
         {"the server's role given on leaving the lobby", {Open(3), ServerRight()}, 3, 3, TStage::Lobby, true},
         {"playing, nobody serves the lobby", {Open(1), Start()}, 1, 1, TStage::Playing, false},
+        {"the lobby's server gives its role away as it leaves",
+         {Open(1), GaveServerRight(4)},
+         4,
+         4,
+         TStage::Lobby,
+         false},
+        {"only the lobby's server gives its role", {Open(3), GaveServerRight(4)}, 1, 1, TStage::Lobby, false},
+        {"the year loop passes the game on", {Open(1), Start(), ServedBy(3)}, 1, 3, TStage::Playing, false},
         {"the host dies during the game: its successor is the lobby's server, the loop has the game's",
          {Open(3), Start(), Left(1, 3, 2)},
          3,
