@@ -9,6 +9,7 @@
 
 #include "raw_client.h"
 #include "session_peer.h"
+#include "support/hang_limit.h"
 
 namespace kordalt::dplay::test {
 namespace {
@@ -64,6 +65,7 @@ public:
                     uint32_t seq;
                     std::memcpy(&seq, body->data() + 9, 4);
                     seqs_.push_back(seq);
+                    ++count_;
                     std::this_thread::sleep_for(1ms);
                 }
                 if (std::chrono::steady_clock::now() - pinged >= 100ms) {
@@ -79,6 +81,12 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     DPID player() const { return player_; }
+    // Whether it has read `n` data frames (waits while it reads, up to the hang limit).
+    bool HasRead(size_t n) const {
+        const auto until = std::chrono::steady_clock::now() + kordalt::test::kHangLimit;
+        while (count_ < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+        return count_ >= n;
+    }
     // After Stop.
     const std::vector<uint32_t>& seqs() const { return seqs_; }
 
@@ -87,6 +95,7 @@ private:
     DPID player_;
     std::atomic<bool> stop_{false};
     std::vector<uint32_t> seqs_;
+    std::atomic<size_t> count_{0};
     std::thread thread_;
 };
 
@@ -141,12 +150,13 @@ TEST(SessionSendBound, APeerThatReadsNothingIsDroppedAndASlowOneIsWaitedFor) {
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(said, "it is dropped"), 1u) << said;
 
+    // The slow reader reads at its own pace: it gets every message.
+    EXPECT_TRUE(slow.HasRead(sent)) << "the slow reader was not waited for";
     slow.Stop();
     std::vector<uint32_t> all(sent);
     for (uint32_t i = 0; i < sent; ++i) all[i] = i;
     std::vector<uint32_t> got(slow.seqs().begin(),
                               slow.seqs().begin() + std::min<size_t>(sent, slow.seqs().size()));
-    EXPECT_EQ(got.size(), all.size()) << "the slow reader was not waited for";
     EXPECT_EQ(got, all);
 }
 
