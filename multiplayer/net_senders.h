@@ -26,7 +26,6 @@ protected:
 void SendAllMessage(TCustomPeerPlay& peer, const std::string& text, uint32_t colour);
 void SendStartNewGame(TCustomPeerPlay& peer, bool ready);
 // The turn duration to all others, or to `to` alone.
-// The turn duration to all others, or to `to` alone.
 void SendTurnDelay(TCustomPeerPlay& peer, int minutes, uint32_t to = 0);
 // The map to all others: code 16 while a game runs, else 3.
 void SendMap(TCustomPeerPlay& peer);

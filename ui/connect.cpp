@@ -312,8 +312,9 @@ void TConnect::PlayerJoined(const TPeerPlayPlayer& player) {
     if (Network.Rules().ServesLobby() && StartCheck->isEnabled()) SendMapClick();
     // Also before the map, and during a game (that game's): who joined then
     // would never learn the turn duration otherwise. Only he is told: the
-    // players of a running game take no lobby message.
-    if (Session->Opened()) SendTurnDelay(*Session, PlayMode.TurnMinutes, player.ID);
+    // players of a running game take no lobby message, and the server itself
+    // (joining its own session) refuses it.
+    if (Session->Opened() && player.Remote) SendTurnDelay(*Session, PlayMode.TurnMinutes, player.ID);
 }
 
 void TConnect::PlayerLeft(const TPeerPlayPlayer& player) {

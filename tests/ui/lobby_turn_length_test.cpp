@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTextEdit>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -21,7 +22,8 @@ namespace {
 
 class LobbyTurnLength : public ::testing::Test {
 protected:
-    LobbyTurnLength() {
+    // Anna creates the session and serves its lobby.
+    void OpenTheLobby() {
         anna->Session->SetProviderName("TCP/IP");
         anna->Session->OpenSession(true, "lobby", "anna");
         anna->ReadyTimer->stop();
@@ -34,6 +36,7 @@ protected:
 };
 
 TEST_F(LobbyTurnLength, APlayerBackFromAGameSeesItsTurnDuration) {
+    OpenTheLobby();
     anna->RunLoop = [](TConnect&) {
         PlayMode.TurnMinutes = 7;  // the game's, as its results carried it
         Net.ExitGame = TExitGame::AbortedHere;
@@ -43,6 +46,7 @@ TEST_F(LobbyTurnLength, APlayerBackFromAGameSeesItsTurnDuration) {
 }
 
 TEST_F(LobbyTurnLength, APlayerWhoJoinsDuringAGameIsToldItsTurnDuration) {
+    OpenTheLobby();
     TPeerPlay boris(nullptr, service);
     std::vector<int> told;  // the turn durations boris was sent
     boris.OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer&, const void* data, int32_t size) {
@@ -63,6 +67,16 @@ TEST_F(LobbyTurnLength, APlayerWhoJoinsDuringAGameIsToldItsTurnDuration) {
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front(), 7);
     boris.Close();
+}
+
+// The server joins its own session as it opens: it tells itself nothing, so
+// it refuses nothing. A chat line to itself comes after what the opening sent.
+TEST_F(LobbyTurnLength, TheServerOpeningItsLobbyRefusesNothing) {
+    testing::internal::CaptureStderr();
+    OpenTheLobby();
+    anna->SendAllMessage("after the opening", clBlack);
+    EXPECT_TRUE(test::WaitFor([&] { return anna->ChatPane->toPlainText().contains("after the opening"); }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
