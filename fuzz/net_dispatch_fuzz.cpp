@@ -13,7 +13,10 @@
 // outside the session), a kind, a length and that many bytes. Kind 255 ends
 // the wait or turn under way; a kind below 128 picks a message as the peers
 // make it from the game as it stands (kMessages), patched by the bytes
-// (ApplyPatches); any other kind sends the bytes as they are.
+// (ApplyPatches); any other kind sends the bytes as they are. Each peer has a
+// key of its own: a full state is signed with its sender's, a survivor's
+// result with Anna's, before the patches, or after them when the kind has
+// kSignsPatched.
 #include <QCoreApplication>
 #include <array>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "game/player_actions.h"
 #include "multiplayer/net_game.h"
 #include "multiplayer/network_game.h"
+#include "multiplayer/result_signing.h"
 #include "platform/colors.h"
 #include "session/peer_play_qt.h"
 #include "tests/multiplayer/silent_lobby.h"
@@ -75,9 +79,10 @@ void PumpUntil(const std::function<bool()>& done) {
     }
 }
 
-// The five peers in one session, joined in their order.
+// The five peers in one session, joined in their order; `receiver` alone takes
+// what it is sent, as the program set it up on joining.
 struct TSession {
-    TSession() {
+    explicit TSession(size_t receiver) {
         for (size_t i = 0; i < kPeers; ++i) {
             games[i] = std::make_unique<TNetworkGame>(std::make_unique<TPeerPlay>(nullptr, service), silent,
                                                       lobbies[i], send);
@@ -89,16 +94,30 @@ struct TSession {
                 if (game->Peer().Players().Count() != kPeers) return false;
             return true;
         });
-        // Only the peer in view takes what it is sent.
-        for (const auto& game : games) game->Queue().SetAcceptedMessages(TNetCodeSet{});
+        for (size_t i = 0; i < kPeers; ++i)
+            if (i != receiver) games[i]->Queue().SetAcceptedMessages(TNetCodeSet{});
     }
     uint32_t Id(size_t peer) const { return games[peer]->Peer().LocalPlayer()->ID; }
+    // The key of a peer, or of the outsider (kPeers): the same for every input.
+    const TResultKey& Key(size_t peer) const { return *keys[peer]; }
 
     test::MemoryService service;
     TSilentSession silent;
     TSilentSend send;
     std::array<test::SilentLobby, kPeers> lobbies;
     std::array<std::unique_ptr<TNetworkGame>, kPeers> games;
+    std::array<std::unique_ptr<TResultKey>, kPeers + 1> keys = MakeKeys();
+
+private:
+    static std::array<std::unique_ptr<TResultKey>, kPeers + 1> MakeKeys() {
+        std::array<std::unique_ptr<TResultKey>, kPeers + 1> made;
+        for (size_t i = 0; i < made.size(); ++i) {
+            std::array<uint8_t, 32> seed{};
+            seed[0] = static_cast<uint8_t>(i + 1);
+            made[i] = std::make_unique<TResultKey>(seed);
+        }
+        return made;
+    }
 };
 
 // The state `player` holds; 0 when none.
@@ -118,6 +137,7 @@ uint8_t StateFor(uint32_t player) {
 // A message of the sender's, made by the program's own functions.
 struct TMaking {
     uint32_t sender, receiver;
+    const TResultKey& senderKey;
 };
 
 // What `make` makes with the state of `player` the current one.
@@ -138,20 +158,24 @@ TNetMessage MapMessage(uint32_t code) {
 
 uint8_t Year() { return static_cast<uint8_t>(Game.Year); }
 
-// A result one year on from the game here, as a survivor would hold it.
+// A result one year on from the game here, as its server sent it to a
+// survivor; the survivor sends it on as his result (Relay).
 TNetMessage NextYearsResult(const TMaking& k) {
     const auto held = std::make_unique<GameState>(Game);
     ++Game.Year;
     TNetMessage m = MakeFullInf(k.sender, static_cast<uint8_t>(PlayMode.TurnMinutes));
     Game = *held;
-    NameFullInfServer(m, k.receiver, dx_Game_SurvivorResult);
     return m;
 }
 
 using TMake = TNetMessage (*)(const TMaking&);
+// Whose key signs a made message: none, its sender's, or Anna's, whose
+// results the survivors hold.
+enum class TSigner : uint8_t { None, Sender, Anna };
 struct TMessageMaker {
     uint32_t code;
     TMake make;
+    TSigner signer = TSigner::None;
 };
 const TMessageMaker kMessages[] = {
     {dx_Connect_Msg, [](const TMaking&) { return MakeChatMessage("hi", clRed); }},
@@ -161,7 +185,8 @@ const TMessageMaker kMessages[] = {
     {dx_Connect_LoadGame, [](const TMaking&) { return MakeValueMessage(dx_Connect_LoadGame, 1); }},
     {dx_Connect_ServerRight, [](const TMaking&) { return MakeValueMessage(dx_Connect_ServerRight, 1); }},
     {dx_Game_SendFull,
-     [](const TMaking& k) { return MakeFullInf(k.sender, static_cast<uint8_t>(PlayMode.TurnMinutes)); }},
+     [](const TMaking& k) { return MakeFullInf(k.sender, static_cast<uint8_t>(PlayMode.TurnMinutes)); },
+     TSigner::Sender},
     {dx_Game_SendHalf, [](const TMaking& k) { return MakeHalfInf(StateFor(k.receiver)); }},
     {dx_Game_SendClientInf,
      [](const TMaking& k) { return AsPlayerOf(k.sender, [] { return MakeClientInf(); }); }},
@@ -173,11 +198,13 @@ const TMessageMaker kMessages[] = {
     {dx_Game_SuccessorCall, [](const TMaking&) { return MakeValueMessage(dx_Game_SuccessorCall, Year()); }},
     {dx_Game_SurvivorAnswer,
      [](const TMaking& k) { return AsPlayerOf(k.sender, [] { return MakeSurvivorAnswer(Year(), true); }); }},
-    {dx_Game_SurvivorResult, NextYearsResult},
+    {dx_Game_SurvivorResult, NextYearsResult, TSigner::Anna},
     {dx_Game_CannotGoOn, [](const TMaking&) { return MakeValueMessage(dx_Game_CannotGoOn, 1); }},
     {dx_Game_PlayerLeft,
      [](const TMaking& k) { return MakeValueMessage(dx_Game_PlayerLeft, StateOf(k.sender)); }},
     {dx_Game_SeatingForWaiting, [](const TMaking&) { return MakeSeatingForWaiting(SeatedPlayers()); }},
+    {dx_Game_ServerKey, [](const TMaking& k) { return MakeServerKey(k.senderKey.Public()); }},
+    {dx_Game_GameServer, [](const TMaking& k) { return MakeGameServerMessage(k.sender); }},
 };
 
 // The kind of the frame that makes a message of `code`.
@@ -188,6 +215,8 @@ uint8_t KindOf(uint32_t code) {
 }
 
 constexpr uint8_t kEndsTheWait = 255;
+// A made message's kind with this bit is signed after its patches.
+constexpr uint8_t kSignsPatched = 64;
 
 struct TFrame {
     uint32_t sender = 0;
@@ -212,9 +241,24 @@ public:
         frame.sender = who == kPeers ? kOutsider : session_.Id(who);
         frame.endsTheWait = kind == kEndsTheWait;
         if (kind < 128) {
-            frame.message =
-                kMessages[kind % std::size(kMessages)].make({frame.sender, session_.Id(receiver_)});
-            fuzz::ApplyPatches(frame.message, bytes, length);
+            const TMessageMaker& maker = kMessages[kind % kSignsPatched % std::size(kMessages)];
+            const TResultKey& senderKey = session_.Key(who);
+            frame.message = maker.make({frame.sender, session_.Id(receiver_), senderKey});
+            const TResultKey* signer = maker.signer == TSigner::Sender ? &senderKey
+                                       : maker.signer == TSigner::Anna ? &session_.Key(kAnna)
+                                                                       : nullptr;
+            const auto sign = [&] {
+                if (signer) SignFullInf(frame.message, *signer);
+                if (maker.code == dx_Game_SurvivorResult)
+                    NameFullInfServer(frame.message, session_.Id(receiver_), dx_Game_SurvivorResult);
+            };
+            if (kind & kSignsPatched) {
+                fuzz::ApplyPatches(frame.message, bytes, length);
+                sign();
+            } else {
+                sign();
+                fuzz::ApplyPatches(frame.message, bytes, length);
+            }
         } else {
             frame.message.assign(bytes, bytes + length);
         }
@@ -291,10 +335,12 @@ size_t Receiver(TView view) {
     return kEve;
 }
 
-// Anna's frames before the input's: her first full state and, for a
-// succession, her leaving with the hand-over.
+// Anna's frames before the input's: her key to her players, her first full
+// state and, for a succession, her leaving with the hand-over.
 std::vector<uint8_t> Prologue(TView view) {
     std::vector<uint8_t> frames;
+    if (view != TView::Server && view != TView::Newcomer)
+        frames.insert(frames.end(), {kAnna, KindOf(dx_Game_ServerKey), 0});
     if (view == TView::Successor || view == TView::Survivor || view == TView::Leaver)
         frames.insert(frames.end(), {kAnna, KindOf(dx_Game_SendFull), 0});
     if (view == TView::Successor || view == TView::Survivor)
@@ -326,20 +372,16 @@ fuzz::TGameInProgress& Start() {
 }
 
 void Run(TView view, bool handOver, const uint8_t* data, size_t size) {
-    TSession session;
+    const size_t receiver = Receiver(view);
+    TSession session(receiver);
     LoadGameForSession(Start(), session);
     // The computer's moves of the years computed.
     ScopedSeed seed(11);
-    const size_t receiver = Receiver(view);
     TNetworkGame& game = *session.games[receiver];
-    // What the session's roster told every peer: Anna serves the lobby.
-    Net.LobbyServerID = session.Id(kAnna);
-    PlayMode.GameMode = receiver == kAnna ? kServer : kNetworkClient;
+    // What the session's roster told the peer in view: Anna serves the lobby.
+    game.YearLoop().Roles().ApplyQuietly([](TLobbyRules&) {});
     TFrames input(session, receiver, data, size);
-    if (view == TView::Newcomer) {
-        Net.GameServerID = Net.LobbyServerID;
-        EnterNetLobby(game.Queue());
-    } else {
+    if (view != TView::Newcomer) {
         const std::vector<uint8_t> prologue = Prologue(view);
         TFrames before(session, receiver, prologue.data(), prologue.size());
         std::vector<TFrames*> sources{&before};
