@@ -209,9 +209,9 @@ TActionResult SellGrain(uint8_t gos, int64_t grain, TActionMode mode) {
 TActionResult BuyGrain(uint8_t gos, int64_t grain, TActionMode mode) {
     if (!ValidGos(gos) || grain < 0 || grain > INT32_MAX) return {TRefusal::BadArgument};
     TGosRec& g = Game.mGos[gos];
-    const int64_t price = Round(grain * EffectOf(g, FinancialLevel) * 2.0L);
-    return Settle({TRefusal::None, price, -grain}, mode, [&] {
-        g.Money = SaturateI32(std::max<int64_t>(0, g.Money - price));
+    const long double cost = grain * EffectOf(g, FinancialLevel) * 2.0L;
+    return Settle({TRefusal::None, Round(cost), -grain}, mode, [&] {
+        g.Money = std::max(0, AddSaturated(g.Money, Round(-cost)));
         g.Grain = AddSaturated(g.Grain, grain);
     });
 }

@@ -158,7 +158,7 @@ TEST_F(PlayerActions, EconomyActionsCheckTheirArgumentsAndSaturate) {
 
 // A grain price no research makes (the gate refuses it) still gives a price and
 // a treasury at their limits, never an undefined one.
-TEST_F(PlayerActions, GrainSoldAtAPriceBeyondAnyIntegerSaturates) {
+TEST_F(PlayerActions, GrainSoldOrBoughtAtAPriceBeyondAnyIntegerSaturates) {
     for (const float price : {2.25e38F, -2.25e38F}) {
         SCOPED_TRACE(price);
         TGosRec& g = EconomyState({1000, 100, 50, 6, 3, 8, 5, 10});
@@ -167,6 +167,12 @@ TEST_F(PlayerActions, GrainSoldAtAPriceBeyondAnyIntegerSaturates) {
         EXPECT_TRUE(SellGrain(2, 100));
         EXPECT_EQ(g.Money, price > 0 ? INT32_MAX : INT32_MIN);
         EXPECT_EQ(g.Grain, 0);
+
+        g.Money = 1000;
+        EXPECT_EQ(BuyGrain(2, 100, TActionMode::Ask).Money, price > 0 ? INT64_MAX : INT64_MIN);
+        EXPECT_TRUE(BuyGrain(2, 100));
+        EXPECT_EQ(g.Money, price > 0 ? 0 : INT32_MAX);
+        EXPECT_EQ(g.Grain, 100);
     }
 }
 
