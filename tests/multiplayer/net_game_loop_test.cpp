@@ -652,6 +652,21 @@ TEST_F(NetLoop, AServerCutOffWhileComputingNeitherShowsNorSendsTheYear) {
     EXPECT_EQ(BorisCodes(), (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_EndOfTurn}));
 }
 
+// Anna is cut off from the session as she sends the year she computed, before
+// the session told her: she plays no turn of it and offers the year Boris played.
+TEST_F(NetLoop, AServerCutOffWhileSendingTheYearPlaysNoTurnOfIt) {
+    BeginServedRunThatCanBeCutOff(1, {TTurnResult::Pass, TTurnResult::Pass});
+    int64_t sharedChecksum = 0;
+    ui.duringTurn = [&] { sharedChecksum = SharedGameChecksum(); };
+    ui.afterOthers = [&] { sendUi.sendingResult = [&] { service.network.CutOff(annaPeer->DirectPlay()); }; };
+    RunLoop();
+    sendUi.sendingResult = nullptr;
+    EXPECT_EQ(ui.turnYears, std::vector<int>{1});
+    EXPECT_EQ(ui.lost, std::vector<bool>{true});
+    EXPECT_EQ(ui.offeredYears, std::vector<int>{1});
+    EXPECT_EQ(SharedGameChecksum(), sharedChecksum);
+}
+
 // Anna's state falls in the year she computes; she is cut off from the
 // session as she sends it, before the session told her: she shows no defeat
 // and offers to save the year Boris played.
