@@ -2,8 +2,11 @@
 // host's side of the join link, as frames. A stand-in host answers the lookup,
 // takes the join, and sends the input's first frame; when that is a join's
 // answer, it waits until the player asks for its own player. Then it sends the
-// rest, and ends the link. The player must close the link, and close the
-// session, within a time limit.
+// rest, and ends the link; as a session host does, it ends it early once the
+// player takes nothing for half the keep-alive time. Only then does the
+// player's application take its messages: a player reads not its host while
+// more than a bound waits for it. The player must close the link, and close
+// the session, within a time limit.
 //
 // Each frame is given by a 16-bit length and that many bytes of a script for
 // its body (the length word is computed). Script bytes are body bytes, except
@@ -20,8 +23,10 @@
 // fuzz/seeds/client_seed.py turns a recorded host's stream into such an input.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -37,6 +42,7 @@ namespace {
 
 constexpr char kHostIp[] = "127.0.0.1", kPlayerIp[] = "127.0.0.2";
 constexpr uint16_t kPort = 24101;
+constexpr std::chrono::milliseconds kKeepAlive{1000};
 constexpr uint8_t kEscape = 0xFE;
 const size_t kMaxBody = ServiceOptions{}.maxFrameSize;
 // What one input may send in all: past what a player may keep under the
@@ -133,12 +139,12 @@ std::optional<Frame> NextFrame(Input& in) {
     return Build(in.Take(length));
 }
 
-// Sends the frame and its copies; false once the player has dropped the link
-// or the input has sent kMaxSent.
+// Sends the frame and its copies; false once the player has dropped the link,
+// has taken nothing for half the keep-alive time, or the input has sent kMaxSent.
 bool Send(int fd, Frame& f, uint64_t& sent) {
     for (uint32_t i = 0;; ++i) {
         if (sent + f.bytes.size() > kMaxSent) return false;
-        if (!fuzz::SendAll(fd, f.bytes.data(), f.bytes.size())) return false;
+        if (!fuzz::SendAll(fd, f.bytes.data(), f.bytes.size(), kKeepAlive / 2)) return false;
         sent += f.bytes.size();
         if (i == f.copies) return true;
         if (f.bytes.size() >= kFrameHeader + 5) {
@@ -184,6 +190,27 @@ int AcceptOpeningWith(int listener, FrameType type, const std::atomic<bool>& ove
     }
 }
 
+// An auto-reset signal: set by each message for the player, and by the
+// stand-in host.
+class Signal final : public IDPSignal {
+public:
+    void Set() override {
+        std::lock_guard lock(m_);
+        set_ = true;
+        cv_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return set_; });
+        set_ = false;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool set_ = false;
+};
+
 struct Player {
     Player() {
         ServiceOptions o;
@@ -191,7 +218,7 @@ struct Player {
         o.port = kPort;
         o.broadcastAddresses = {"127.255.255.255"};
         // Time to take a join's answer at the frame limit on a loaded machine.
-        o.keepAliveTimeout = std::chrono::milliseconds(1000);
+        o.keepAliveTimeout = kKeepAlive;
         o.connectTimeout = std::chrono::milliseconds(1000);
         o.enumTimeout = fuzz::kHangLimit;
         dp = new NetDirectPlay(o, nullptr);
@@ -208,9 +235,10 @@ struct Player {
         offer.port = kPort;
     }
     NetDirectPlay* dp;
-    fuzz::NoSignal signal;
+    Signal signal;
     int listener;
     SessionOffer offer;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(1024);
 };
 
 Player& ThePlayer() {
@@ -218,15 +246,21 @@ Player& ThePlayer() {
     return player;
 }
 
+struct Run {
+    std::atomic<bool> opened{false};  // the player's join has returned
+    std::atomic<bool> ended{false};   // the stand-in host has ended the link
+    std::atomic<bool> served{false};  // the stand-in host is done
+};
+
 // The stand-in host's part of one run.
-void Serve(Player& player, const uint8_t* data, size_t size, const std::atomic<bool>& opened) {
+void Serve(Player& player, const uint8_t* data, size_t size, Run& run) {
     Input in(data, size);
     std::optional<Frame> answer = NextFrame(in);
     int lookup = AcceptOpeningWith(player.listener, FrameType::kEnum, std::atomic<bool>(false));
     auto reply = EnumReplyFrame(player.offer);
     fuzz::SendAll(lookup, reply.data(), reply.size());
     ::close(lookup);
-    int join = AcceptOpeningWith(player.listener, FrameType::kJoin, opened);
+    int join = AcceptOpeningWith(player.listener, FrameType::kJoin, run.opened);
     if (join < 0) return;
     uint64_t sent = 0;
     if (answer && Send(join, *answer, sent)) {
@@ -239,8 +273,25 @@ void Serve(Player& player, const uint8_t* data, size_t size, const std::atomic<b
         }
     }
     ::shutdown(join, SHUT_WR);
+    run.ended = true;
+    player.signal.Set();
     if (!fuzz::ReadUntilClosed(join, fuzz::kHangLimit)) std::abort();
     ::close(join);
+}
+
+// The application takes the player's messages once the stand-in host has
+// ended the link, until the run is over.
+void TakeMessages(Player& player, const Run& run) {
+    while (!run.ended && !run.served) player.signal.Wait();
+    for (;;) {
+        DPID from, to;
+        uint32_t size = static_cast<uint32_t>(player.buffer.size());
+        const HRESULT hr = player.dp->Receive(&from, &to, 0, player.buffer.data(), &size);
+        if (hr == DPERR_BUFFERTOOSMALL) player.buffer.resize(size);
+        if (hr == DP_OK || hr == DPERR_BUFFERTOOSMALL) continue;
+        if (run.served) return;
+        player.signal.Wait();
+    }
 }
 
 }  // namespace
@@ -253,8 +304,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Player& player = ThePlayer();
-    std::atomic<bool> opened{false};
-    std::thread host([&] { Serve(player, data, size, opened); });
+    Run run;
+    std::thread host([&] {
+        Serve(player, data, size, run);
+        run.served = true;
+        player.signal.Set();
+    });
     DPSESSIONDESC2 sd{};
     sd.dwSize = sizeof sd;
     sd.guidApplication = player.offer.application;
@@ -266,11 +321,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !(sd.guidInstance == player.offer.instance))
         std::abort();
     const HRESULT joined = player.dp->Open(&sd, DPOPEN_JOIN);
-    opened = true;
+    run.opened = true;
     if (joined == DP_OK) {
         DPID id;
         DPNAME name{sizeof(DPNAME), 0, "player", nullptr};
         player.dp->CreatePlayer(&id, &name, &player.signal, nullptr, 0, 0);
+        TakeMessages(player, run);
     }
     host.join();
     player.dp->Close();

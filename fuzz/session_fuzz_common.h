@@ -71,12 +71,24 @@ inline sockaddr_in Endpoint(const char* ip, uint16_t port) {
 
 // The calls below go on through the signals of libFuzzer's timer.
 
-inline bool SendAll(int fd, const uint8_t* p, size_t n) {
+// Sends all `n` bytes; false once the far side has closed the link, or has
+// taken nothing for `stall`.
+inline bool SendAll(int fd, const uint8_t* p, size_t n, std::chrono::milliseconds stall = kHangLimit) {
+    auto until = std::chrono::steady_clock::now() + stall;
     for (size_t at = 0; at < n;) {
-        ssize_t sent = ::send(fd, p + at, n - at, MSG_NOSIGNAL);
+        ssize_t sent = ::send(fd, p + at, n - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            at += static_cast<size_t>(sent);
+            until = std::chrono::steady_clock::now() + stall;
+            continue;
+        }
         if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        at += static_cast<size_t>(sent);
+        if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd out{fd, POLLOUT, 0};
+        ::poll(&out, 1, static_cast<int>(left.count()));
     }
     return true;
 }
