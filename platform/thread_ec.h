@@ -33,6 +33,8 @@ public:
     void Destroy();
 
     uint8_t Priority() const { return priority_; }
+    // The priority index a new object starts with: idle in the program.
+    static inline std::atomic<uint8_t> InitialPriority{0};
     bool Terminated() const { return terminated_; }
     // The running thread's system id, 0 when none.
     pid_t ThreadId() const { return threadId_; }
@@ -63,7 +65,7 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> terminated_{false};
-    std::atomic<uint8_t> priority_{0};
+    std::atomic<uint8_t> priority_{InitialPriority.load()};
     std::atomic<pid_t> threadId_{0};
     bool starting_ = false;  // StartThread still uses the object (guarded by mutex_)
 };

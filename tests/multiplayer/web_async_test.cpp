@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "multiplayer/web_protocol.h"
+#include "support/listing_limits.h"
 #include "web_test_support.h"
 
 namespace kordalt {
@@ -46,6 +47,8 @@ protected:
         return worker->Reply;
     }
 
+    // A request held by a silent server waits for as long as the test needs.
+    test::ScopedHangOnlyListingLimits limits_;
     test::RunningListingServer listing_;
 };
 
@@ -70,10 +73,10 @@ public:
     // an answer (the link is open), false when it gave up or nothing came.
     bool SenderWaitsForAnswer() {
         pollfd in{listener_, POLLIN, 0};
-        if (poll(&in, 1, 10000) != 1) return false;
+        if (poll(&in, 1, test::kHangLimitMs) != 1) return false;
         link_ = accept(listener_, nullptr, nullptr);
         in = {link_, POLLIN, 0};
-        if (link_ < 0 || poll(&in, 1, 10000) != 1) return false;
+        if (link_ < 0 || poll(&in, 1, test::kHangLimitMs) != 1) return false;
         char buffer[4096];
         ssize_t got = 0;
         while ((got = recv(link_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
