@@ -22,6 +22,7 @@
 
 #include "platform/session/address.h"
 #include "platform/session/net_directplay.h"
+#include "support/auto_reset_signal.h"
 
 using namespace kordalt::dplay;
 
@@ -158,25 +159,6 @@ void ThroughputRaw(benchmark::State& state) {
 
 // ---- the session service ----
 
-class Event final : public IDPSignal {
-public:
-    void Set() override {
-        std::lock_guard lock(m_);
-        set_ = true;
-        cv_.notify_one();
-    }
-    void Wait() {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return set_; });
-        set_ = false;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool set_ = false;
-};
-
 struct Player {
     explicit Player(int n) {
         ServiceOptions o;
@@ -267,7 +249,7 @@ struct Player {
     }
 
     NetDirectPlay* dp;
-    Event event;
+    kordalt::test::AutoResetSignal event;
     DPID id = 0;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(256 * 1024);
 };

@@ -23,10 +23,8 @@
 // fuzz/seeds/client_seed.py turns a recorded host's stream into such an input.
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "fuzz/session_fuzz_common.h"
 #include "platform/session/enumeration.h"
 #include "platform/session/net_directplay.h"
+#include "support/auto_reset_signal.h"
 
 using namespace kordalt;
 using namespace kordalt::dplay;
@@ -190,27 +189,6 @@ int AcceptOpeningWith(int listener, FrameType type, const std::atomic<bool>& ove
     }
 }
 
-// An auto-reset signal: set by each message for the player, and by the
-// stand-in host.
-class Signal final : public IDPSignal {
-public:
-    void Set() override {
-        std::lock_guard lock(m_);
-        set_ = true;
-        cv_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return set_; });
-        set_ = false;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool set_ = false;
-};
-
 struct Player {
     Player() {
         ServiceOptions o;
@@ -235,7 +213,8 @@ struct Player {
         offer.port = kPort;
     }
     NetDirectPlay* dp;
-    Signal signal;
+    // Set by each message for the player, and by the stand-in host.
+    test::AutoResetSignal signal;
     int listener;
     SessionOffer offer;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1024);
