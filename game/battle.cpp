@@ -24,8 +24,6 @@ namespace kordalt {
 namespace {
 
 constexpr int kMaxRounds = 20;
-constexpr int kMaxMastery = 100;
-constexpr int kFullCondition = 100;
 constexpr int kRestGain = 5;
 constexpr int kFortifyCost = 3;
 constexpr int kBattles = 2;  // a battle and at most one re-fight

@@ -36,15 +36,15 @@ void InitKordalt(int slot) {
     k.Front = 0;
     k.Owner = 0;
     k.Order = kOrderRest;
-    k.Speed = 1;
-    k.Condition = 100;
+    k.Speed = kPoolSpeed;
+    k.Condition = kFullCondition;
     k.Mastery = 0;
-    int r = Random(40);
+    int r = Random(kLifespanSpread);
     if (RandomReal() < 0.5)
         r /= 3;
     else if (RandomReal() < 0.5)
         r /= 2;
-    k.Lifespan = static_cast<uint8_t>(60 + r);
+    k.Lifespan = static_cast<uint8_t>(kMinLifespan + r);
     k.Name.Assign(Game.KordaltBaseNames[(slot - 1) / kSlotsPerBaseName + 1] +
                   std::to_string(slot % kSlotsPerBaseName));
 }

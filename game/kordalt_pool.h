@@ -6,6 +6,23 @@
 
 namespace kordalt {
 
+// The values a Kordalt can have: the pool makes a fresh one at the lowest
+// speed, untrained, fit, resting, with a lifespan of kMinLifespan plus below
+// kLifespanSpread; hiring sets his age, mastery, mark and speed; the years
+// age, train and wear him within these bounds.
+constexpr int kPoolSpeed = 1;  // also the shop's lowest
+constexpr int kMaxSpeed = 100;
+constexpr int kMaxMastery = 100;
+constexpr int kFullCondition = 100;
+constexpr int kMinMark = 1;
+constexpr int kMaxMark = 5;
+constexpr int kMinLifespan = 60;
+constexpr int kLifespanSpread = 40;
+constexpr int kMaxLifespan = kMinLifespan + kLifespanSpread - 1;
+// The shop's age scale; the computer hires within it too.
+constexpr int kMinHireAge = 15;
+constexpr int kMaxHireAge = 60;
+
 // Re-rolls slot 1..201 in place: he leaves his front and is for hire. Age and
 // Mark are left for the hiring code.
 void InitKordalt(int slot);

@@ -393,8 +393,8 @@ void RestAllKordalts(uint8_t gos) {
 
 TActionResult HumanBuyKordalt(uint8_t gos, int age, int mastery, int mark, int speed, std::string_view name,
                               int* slot, TActionMode mode) {
-    if (!ValidGos(gos) || age < 1 || age > 255 || mastery < 0 || mastery > 100 || mark < 1 || mark > 5 ||
-        speed < 1 || speed > 100)
+    if (!ValidGos(gos) || age < kMinHireAge || age > kMaxHireAge || mastery < 0 || mastery > kMaxMastery ||
+        mark < kMinMark || mark > kMaxMark || speed < kPoolSpeed || speed > kMaxSpeed)
         return {TRefusal::BadArgument};
     TGosRec& g = Game.mGos[gos];
     const int64_t price = KordaltPrice(age, mastery, mark, speed);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "game/economy.h"
+#include "game/kordalt_pool.h"
 #include "game/rules_data.h"
 
 namespace kordalt {
@@ -126,12 +127,28 @@ TChecked<> CheckGos(const GameState& s, int i, const ResearchRanges& research) {
     return CheckResearch(g, research, prefix);
 }
 
+// The computer's cheapest urgent purchase keeps the speed 0 it starts from.
+constexpr int kMinBoughtSpeed = 0;
+
+// What the pool, hiring and the years make of slot i. Hiring sets age and mark
+// and the years age him while he lives (to one year past his lifespan); a slot
+// for hire, or the people's candidate, keeps a former Kordalt's age and mark,
+// or the 0 of a slot nobody has hired yet.
 TChecked<> CheckKordalt(const GameState& s, int i) {
     const TKordaltRec& k = s.mKordalt[i];
     const std::string prefix = "mKordalt[" + std::to_string(i) + "].";
+    const bool hired = k.Owner != 0 && i != PeopleKordalt;
     return FirstOutOfRange({
+        {prefix + "Id", k.Id, i, i},
         {prefix + "Front", k.Front, 0, s.GosCount},
         {prefix + "Owner", k.Owner, 0, s.GosCount},
+        {prefix + "Lifespan", k.Lifespan, kMinLifespan, kMaxLifespan},
+        {prefix + "Age", k.Age, hired ? kMinHireAge : 0, (hired ? k.Lifespan : kMaxLifespan) + 1},
+        {prefix + "Speed", k.Speed, kMinBoughtSpeed, kMaxSpeed},
+        {prefix + "Mastery", k.Mastery, 0, kMaxMastery},
+        {prefix + "Condition", k.Condition, 0, kFullCondition},
+        {prefix + "Mark", k.Mark, hired ? kMinMark : 0, kMaxMark},
+        {prefix + "Order", k.Order, kOrderFortify, kOrderTrain},
     });
 }
 

@@ -1,7 +1,7 @@
 // The gate of the game tables: everything from a file or a peer passes it
 // before it is committed. It checks every index, count and divisor field,
-// bounds every value a year computes with (research, stores, people) to what
-// the rules can make by the state's year, and checks every invariant the
+// bounds every value a year computes with (research, stores, people, Kordalts)
+// to what the rules can make by the state's year, and checks every invariant the
 // consistency self-test checks, so that a state it accepts can never make the
 // self-test end the program nor the year's arithmetic overflow.
 #pragma once

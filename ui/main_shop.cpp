@@ -8,6 +8,7 @@
 #include "controls/ex_label.h"
 #include "controls/scroll_text_panel.h"
 #include "controls/speed_button.h"
+#include "game/kordalt_pool.h"
 #include "game/language_file.h"
 #include "game/new_game.h"
 #include "game/player_actions.h"
@@ -26,10 +27,10 @@ struct SliderSpec {
     int minimum, maximum, tick;
 };
 constexpr SliderSpec kSliders[4] = {
-    {"TrackBar2", "Label2", "Label3", "Label10", 15, 60, 5},
+    {"TrackBar2", "Label2", "Label3", "Label10", kMinHireAge, kMaxHireAge, 5},
     {"TrackBar3", "Label6", "Label7", "Label11", 1, 30, 3},
-    {"TrackBar4", "Label8", "Label9", "Label12", 2, 5, 1},
-    {"TrackBar8", "Label94", "Label95", "Label96", 1, 100, 0},
+    {"TrackBar4", "Label8", "Label9", "Label12", 2, kMaxMark, 1},
+    {"TrackBar8", "Label94", "Label95", "Label96", kPoolSpeed, kMaxSpeed, 0},
 };
 constexpr const char* kCaptions[7] = {"ExLabel8",  "ExLabel12", "ExLabel13", "ExLabel9",
                                       "ExLabel10", "ExLabel11", "ExLabel6"};

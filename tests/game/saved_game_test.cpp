@@ -92,6 +92,8 @@ protected:
         Game.DifficultyLevel = 1;
         CheckFronts();
         Game.mKordalt[3].Owner = 3;
+        Game.mKordalt[3].Age = 40;
+        Game.mKordalt[3].Mark = 2;
         Game.YearStats[2][5].Harvest = 12345;
         AddMessage(kEventMessage, 1, clRed, "one");
         AddMessage(kBattleMessage, 3, clNavy, std::string(255, 'x'));
@@ -446,6 +448,41 @@ TEST_F(SavedGameTest, CraftedFilesThatBreakAnInvariantAreRefused) {
     ASSERT_TRUE(ResealSavedBody(resealed));
     EXPECT_EQ(resealed, body);
     EXPECT_TRUE(LoadGameImage(SavedGameFile(body)));
+}
+
+// A file whose Kordalt holds a value no game of the rules makes is refused,
+// whatever its checksum; the ends the rules reach load.
+TEST_F(SavedGameTest, CraftedKordaltsBeyondTheRulesAreRefused) {
+    Game.mKordalt[3].Lifespan = 80;
+    const std::string image = SavedGameImage();
+    const std::string body = Decompressed(image);
+    auto kordalt = [](int slot, size_t field) { return 18121 + 25 * static_cast<size_t>(slot - 1) + field; };
+    const struct {
+        int slot;
+        size_t field;
+        uint8_t value;
+        bool loads;
+    } cases[] = {
+        {3, offsetof(TKordaltRec, Speed), 255, false},     {3, offsetof(TKordaltRec, Speed), 100, true},
+        {3, offsetof(TKordaltRec, Mastery), 255, false},   {3, offsetof(TKordaltRec, Mastery), 100, true},
+        {3, offsetof(TKordaltRec, Condition), 101, false}, {3, offsetof(TKordaltRec, Condition), 0, true},
+        {3, offsetof(TKordaltRec, Mark), 0, false},        {3, offsetof(TKordaltRec, Mark), 5, true},
+        {3, offsetof(TKordaltRec, Order), 200, false},     {3, offsetof(TKordaltRec, Order), 3, true},
+        {3, offsetof(TKordaltRec, Age), 82, false},        {3, offsetof(TKordaltRec, Age), 81, true},
+        {7, offsetof(TKordaltRec, Lifespan), 255, false},  {7, offsetof(TKordaltRec, Lifespan), 99, true},
+        {7, offsetof(TKordaltRec, Mark), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "slot " << c.slot << ", byte " << c.field << " = " << int{c.value});
+        std::string crafted = body;
+        crafted[kordalt(c.slot, c.field)] = static_cast<char>(c.value);
+        ASSERT_TRUE(ResealSavedBody(crafted));
+        if (c.loads)
+            EXPECT_TRUE(LoadGameImage(SavedGameFile(crafted)));
+        else
+            ExpectRefused(SavedGameFile(crafted), kOldVersion);
+    }
 }
 
 TEST_F(SavedGameTest, OnlyAWrittenSaveCountsAndAReadOnlyFileIsKept) {

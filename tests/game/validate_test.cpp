@@ -12,8 +12,10 @@
 #include "game/economy.h"
 #include "game/fronts.h"
 #include "game/game_loop.h"
+#include "game/kordalt_pool.h"
 #include "game/language_file.h"
 #include "game/new_game.h"
+#include "game/player_actions.h"
 #include "game/random.h"
 #include "game/rules_data.h"
 #include "game/self_test.h"
@@ -44,6 +46,25 @@ void RaiseBranch(GameState& s, int k, int levels) {
     for (int i = 0; i < levels; ++i) RaiseResearchLevel(s.mGos[1].Research[k], s.ResearchCostStep);
 }
 
+// Every slot as the pool makes it: for hire, fresh and resting.
+void PoolKordalts(GameState& s) {
+    for (int i = 1; i <= KordaltSlotCount; ++i) {
+        TKordaltRec& k = s.mKordalt[i];
+        k.Id = static_cast<uint8_t>(i);
+        k.Lifespan = static_cast<uint8_t>(kMinLifespan + i % kLifespanSpread);
+        k.Speed = kPoolSpeed;
+        k.Condition = kFullCondition;
+        k.Order = kOrderRest;
+    }
+}
+
+// Slot `i` hired by a state at age 20, mark 3.
+void Hire(GameState& s, int i, int gos) {
+    s.mKordalt[i].Owner = static_cast<uint8_t>(gos);
+    s.mKordalt[i].Age = 20;
+    s.mKordalt[i].Mark = 3;
+}
+
 // Four states on a 60-square map in year 1, with Kordalts on some fronts; the
 // unused state records are valid too.
 std::unique_ptr<GameState> ValidGame() {
@@ -63,16 +84,19 @@ std::unique_ptr<GameState> ValidGame() {
     s->mGos[2].Scientists = 7;
     s->mGos[2].FreeScientists = 3;
     s->mGos[2].Research[ScienceLevel].Scientists = 4;
+    PoolKordalts(*s);
     s->mGos[2].Fronts[2].Kordalt = 2;
     s->mGos[2].Fronts[3].Kordalt = 182;
     s->mGos[4].Fronts[1].Kordalt = PeopleKordalt;
     s->mGos[4].Fronts[4].Kordalt = 184;
-    s->mKordalt[2].Front = s->mKordalt[2].Owner = 2;
+    Hire(*s, 2, 2);
+    s->mKordalt[2].Front = 2;
+    Hire(*s, 182, 2);
     s->mKordalt[182].Front = 3;
-    s->mKordalt[182].Owner = 2;
     s->mKordalt[PeopleKordalt].Front = 1;
     s->mKordalt[PeopleKordalt].Owner = 4;
-    s->mKordalt[184].Front = s->mKordalt[184].Owner = 4;
+    Hire(*s, 184, 4);
+    s->mKordalt[184].Front = 4;
     // State 3's army: 7 in reserve, 5 on two fronts.
     s->mGos[3].Soldiers = 12;
     s->mGos[3].Reserve = 7;
@@ -192,6 +216,73 @@ TEST(Validate, NamesTheFirstBadField) {
     }
 }
 
+// Each value of a Kordalt at both ends of what the pool, hiring and the years
+// make of it, and one past each end. Slot 182 is hired by state 2 with
+// lifespan 62, slot 5 is for hire, slot 201 the people's candidate in a battle.
+TEST(Validate, BoundsEveryValueOfAKordalt) {
+    Rules.TroopTypeCount = 3;
+    using Field = uint8_t TKordaltRec::*;
+    const struct {
+        int slot;
+        Field field;
+        int value;
+        const char* error;
+    } cases[] = {
+        {182, &TKordaltRec::Id, 182, ""},
+        {182, &TKordaltRec::Id, 181, "mKordalt[182].Id=181 outside 182..182"},
+        {182, &TKordaltRec::Id, 183, "mKordalt[182].Id=183 outside 182..182"},
+        {5, &TKordaltRec::Id, 0, "mKordalt[5].Id=0 outside 5..5"},
+        {182, &TKordaltRec::Lifespan, 60, ""},
+        {182, &TKordaltRec::Lifespan, 99, ""},
+        {182, &TKordaltRec::Lifespan, 59, "mKordalt[182].Lifespan=59 outside 60..99"},
+        {5, &TKordaltRec::Lifespan, 100, "mKordalt[5].Lifespan=100 outside 60..99"},
+        {5, &TKordaltRec::Lifespan, 255, "mKordalt[5].Lifespan=255 outside 60..99"},
+        // Hired at 15 at the youngest; he dies in the year after his lifespan.
+        {182, &TKordaltRec::Age, 15, ""},
+        {182, &TKordaltRec::Age, 63, ""},
+        {182, &TKordaltRec::Age, 14, "mKordalt[182].Age=14 outside 15..63"},
+        {182, &TKordaltRec::Age, 64, "mKordalt[182].Age=64 outside 15..63"},
+        // For hire: none yet, or a former Kordalt's age.
+        {5, &TKordaltRec::Age, 0, ""},
+        {5, &TKordaltRec::Age, 100, ""},
+        {5, &TKordaltRec::Age, 101, "mKordalt[5].Age=101 outside 0..100"},
+        {201, &TKordaltRec::Age, 0, ""},
+        {201, &TKordaltRec::Age, 101, "mKordalt[201].Age=101 outside 0..100"},
+        // The computer's cheapest urgent purchase keeps speed 0.
+        {182, &TKordaltRec::Speed, 0, ""},
+        {182, &TKordaltRec::Speed, 100, ""},
+        {182, &TKordaltRec::Speed, 101, "mKordalt[182].Speed=101 outside 0..100"},
+        {5, &TKordaltRec::Speed, 255, "mKordalt[5].Speed=255 outside 0..100"},
+        {182, &TKordaltRec::Mastery, 0, ""},
+        {182, &TKordaltRec::Mastery, 100, ""},
+        {182, &TKordaltRec::Mastery, 101, "mKordalt[182].Mastery=101 outside 0..100"},
+        {5, &TKordaltRec::Mastery, 255, "mKordalt[5].Mastery=255 outside 0..100"},
+        {182, &TKordaltRec::Condition, 0, ""},
+        {182, &TKordaltRec::Condition, 100, ""},
+        {182, &TKordaltRec::Condition, 101, "mKordalt[182].Condition=101 outside 0..100"},
+        {5, &TKordaltRec::Condition, 255, "mKordalt[5].Condition=255 outside 0..100"},
+        {182, &TKordaltRec::Mark, 1, ""},
+        {182, &TKordaltRec::Mark, 5, ""},
+        {182, &TKordaltRec::Mark, 0, "mKordalt[182].Mark=0 outside 1..5"},
+        {182, &TKordaltRec::Mark, 6, "mKordalt[182].Mark=6 outside 1..5"},
+        {5, &TKordaltRec::Mark, 0, ""},
+        {5, &TKordaltRec::Mark, 6, "mKordalt[5].Mark=6 outside 0..5"},
+        {201, &TKordaltRec::Mark, 0, ""},
+        {182, &TKordaltRec::Order, kOrderFortify, ""},
+        {182, &TKordaltRec::Order, kOrderTrain, ""},
+        {182, &TKordaltRec::Order, 4, "mKordalt[182].Order=4 outside 0..3"},
+        {5, &TKordaltRec::Order, 200, "mKordalt[5].Order=200 outside 0..3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " value " << c.value);
+        auto s = ValidGame();
+        s->mKordalt[182].Lifespan = 62;
+        s->mKordalt[c.slot].*c.field = static_cast<uint8_t>(c.value);
+        EXPECT_EQ(ValidateGameState(*s).Why(), c.error);
+        EXPECT_EQ(ValidateStateRecord(*s, 2).Why(), c.error);
+    }
+}
+
 // Only a network game's final result may be in the last year: a saved game
 // would go on to compute the year after it.
 TEST(Validate, TheLastYearOnlyForTheGamesEnd) {
@@ -242,7 +333,7 @@ TEST(Validate, RefusesWhatTheSelfTestWouldStopOn) {
          [](GameState& s) { s.mKordalt[PeopleKordalt].Front = 0; }},
         {"mGos[2].Fronts[2].Kordalt=2 is hired by state 3", [](GameState& s) { s.mKordalt[2].Owner = 3; }},
         {"mKordalt[22] records front 2 of state 2, which another commands",
-         [](GameState& s) { s.mKordalt[22].Owner = s.mKordalt[22].Front = 2; }},
+         [](GameState& s) { Hire(s, 22, 2), s.mKordalt[22].Front = 2; }},
         {"mGos[1].TimeSpent is not a finite time",
          [](GameState& s) { s.mGos[1].TimeSpent = std::numeric_limits<double>::infinity(); }},
     };
@@ -346,6 +437,36 @@ TEST_F(PlayedGames, AHumansGamePassesTheGateAtEveryTurnAndYear) {
     GenerateNewGame();
     HandOutStates();
     EXPECT_GE(years, 30);
+}
+
+// A human who hires at both ends of the shop's scales every year and keeps his
+// Kordalts training, fortifying and attacking until they die of age.
+TEST_F(PlayedGames, AHumanHiringAtTheShopsEndsPassesTheGate) {
+    ScopedSeed seed(4);
+    windows.states = 6;
+    windows.mapSize = 50;
+    windows.humans = 1;
+    int hired = 0;
+    windows.onShowYear = [] { EXPECT_EQ(ValidateGameState(Game).Why(), "") << "year " << int{Game.Year}; };
+    windows.onMainScreen = [&] {
+        const uint8_t gos = Game.CurrentGos;
+        EXPECT_EQ(ValidateGameState(Game).Why(), "") << "turn of year " << int{Game.Year};
+        SellGrain(gos, Game.mGos[gos].Grain / 2);
+        const int age = Game.Year % 2 ? kMinHireAge : kMaxHireAge;
+        if (HumanBuyKordalt(gos, age, kMaxMastery, kMaxMark, kMaxSpeed, "") ||
+            HumanBuyKordalt(gos, age, 0, kMinMark, kPoolSpeed, ""))
+            ++hired;
+        for (int k = 1; k < PeopleKordalt; ++k) {
+            if (Game.mKordalt[k].Owner != gos) continue;
+            if (k % 3 == 0) FortifyWithKordalt(gos, k);
+            for (uint8_t j = 1; k % 3 == 1 && j <= Game.GosCount; ++j)
+                if (AttackWithKordalt(gos, k, j)) break;
+        }
+        return TTurnResult::Next;
+    };
+    GenerateNewGame();
+    HandOutStates();
+    EXPECT_GE(hired, 5);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player_actions.h"
 #include "game/rules_data.h"
 #include "game/squares.h"
 #include "multiplayer/net_codes.h"
@@ -280,6 +281,51 @@ TEST_F(NetGame, ClientStateReplacesTheSendersRecordAndKordalts) {
     ASSERT_TRUE(applied) << applied.Why();
     EXPECT_EQ(Game.mGos[2].Money, 5555);
     EXPECT_EQ(Game.mKordalt[42].Mastery, 77);
+}
+
+// A client's turn whose Kordalt holds a value no game of the rules makes is
+// refused whole, naming the field; the ends the rules reach are taken.
+TEST_F(NetGame, ClientStateWithAKordaltBeyondTheRulesIsRefused) {
+    Game.mGos[2].Money = 1 << 30;
+    int slot = 0;
+    ASSERT_TRUE(HumanBuyKordalt(2, 60, 30, 3, 50, "", &slot));
+    ASSERT_EQ(slot, 2);  // the first Kordalt of the message
+    Game.mKordalt[2].Lifespan = 70;
+    const TNetMessage client = MakeClientInf();
+    const struct {
+        size_t field;
+        int value;
+        const char* error;
+    } cases[] = {
+        {offsetof(TKordaltRec, Speed), 255, "mKordalt[2].Speed=255 outside 0..100"},
+        {offsetof(TKordaltRec, Speed), 101, "mKordalt[2].Speed=101 outside 0..100"},
+        {offsetof(TKordaltRec, Mastery), 255, "mKordalt[2].Mastery=255 outside 0..100"},
+        {offsetof(TKordaltRec, Condition), 255, "mKordalt[2].Condition=255 outside 0..100"},
+        {offsetof(TKordaltRec, Mark), 0, "mKordalt[2].Mark=0 outside 1..5"},
+        {offsetof(TKordaltRec, Mark), 255, "mKordalt[2].Mark=255 outside 1..5"},
+        {offsetof(TKordaltRec, Order), 200, "mKordalt[2].Order=200 outside 0..3"},
+        {offsetof(TKordaltRec, Lifespan), 255, "mKordalt[2].Lifespan=255 outside 60..99"},
+        {offsetof(TKordaltRec, Age), 72, "mKordalt[2].Age=72 outside 15..71"},
+        {offsetof(TKordaltRec, Id), 0, "mKordalt[2].Id=0 outside 2..2"},
+        {offsetof(TKordaltRec, Speed), 0, ""},  // the computer's cheapest urgent purchase
+        {offsetof(TKordaltRec, Speed), 100, ""},
+        {offsetof(TKordaltRec, Age), 71, ""},
+        {offsetof(TKordaltRec, Condition), 0, ""},
+    };
+    RunningGameIsAnother();
+    const std::string before = Tables();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << c.field << " = " << c.value);
+        TNetMessage m = client;
+        m[5 + c.field] = static_cast<uint8_t>(c.value);
+        const auto applied = ApplyClientInf(m);
+        EXPECT_EQ(applied.Why(), c.error);
+        if (applied) {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(&Game.mKordalt[2])[c.field], c.value);
+        } else {
+            EXPECT_TRUE(Tables() == before);
+        }
+    }
 }
 
 TEST(NetEnvelope, RoundTripOfManySizesAndDamagedEnvelopesRefused) {

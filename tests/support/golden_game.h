@@ -9,6 +9,7 @@
 
 #include "game/economy.h"
 #include "game/game_state.h"
+#include "game/kordalt_pool.h"
 #include "game/new_game.h"
 #include "game/owner_grid.h"
 #include "game/random.h"
@@ -62,6 +63,20 @@ inline void ValidState(TGosRec& g, int gos, Xoshiro256& rng) {
     g.Peasants = rng.Below(1 << 20);
 }
 
+// The values the gate bounds, made of the noise in the slot.
+inline void ValidKordalt(TKordaltRec& k, int slot) {
+    const bool hired = k.Owner != 0 && slot != PeopleKordalt;
+    k.Id = static_cast<uint8_t>(slot);
+    k.Lifespan = static_cast<uint8_t>(kMinLifespan + k.Lifespan % kLifespanSpread);
+    k.Age = static_cast<uint8_t>(hired ? kMinHireAge + k.Age % (k.Lifespan + 2 - kMinHireAge)
+                                       : k.Age % (kMaxLifespan + 2));
+    k.Speed = static_cast<uint8_t>(k.Speed % (kMaxSpeed + 1));
+    k.Mastery = static_cast<uint8_t>(k.Mastery % (kMaxMastery + 1));
+    k.Condition = static_cast<uint8_t>(k.Condition % (kFullCondition + 1));
+    k.Mark = static_cast<uint8_t>(hired ? kMinMark + k.Mark % kMaxMark : k.Mark % (kMaxMark + 1));
+    k.Order = static_cast<uint8_t>(k.Order % (kOrderTrain + 1));
+}
+
 // Four states on quarters of a 50 x 50 map, or state 1 on all of it.
 inline TOwnerGrid QuarterGrid(bool quarters = true) {
     TOwnerGrid grid{};
@@ -83,6 +98,7 @@ inline void BuildGame() {
         TKordaltRec& k = Game.mKordalt[i];
         k.Owner = i <= kStates ? static_cast<uint8_t>(i) : static_cast<uint8_t>(rng.Below(kStates + 1));
         k.Front = i <= kStates ? static_cast<uint8_t>(i) : 0;
+        ValidKordalt(k, i);
     }
     for (int i = 1; i <= kStates; ++i) ValidState(Game.mGos[i], i, rng);
     Game.GosCount = kStates;
