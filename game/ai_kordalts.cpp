@@ -129,7 +129,7 @@ bool PassesTest(const Profile& p, int kordalts) {
 }
 
 void BuyUrgently(Purchase& purchase) {
-    Candidate c{30, 1, 3, 0};
+    Candidate c{30, 1, 3, kMinSpeed};
     if (purchase.Try(c))
         while (UrgentStep(c) && purchase.Try(c)) {
         }
@@ -139,7 +139,7 @@ void BuyUrgently(Purchase& purchase) {
 
 void BuyNormally(uint8_t gos, Purchase& purchase) {
     const TGosRec& g = Game.mGos[gos];
-    Candidate c{30, 1, 3, 0};
+    Candidate c{30, 1, 3, kMinSpeed};
     if (RandomReal() < 0.05 && g.KordaltCount < 4) c.mark = 5;
     const int r = Random(10);
     for (const Profile& p : kProfiles) {

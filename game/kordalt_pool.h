@@ -11,6 +11,8 @@ namespace kordalt {
 // kLifespanSpread; hiring sets his age, mastery, mark and speed; the years
 // age, train and wear him within these bounds.
 constexpr int kPoolSpeed = 1;  // also the shop's lowest
+// The computer's purchases start from it: its cheapest urgent one keeps it.
+constexpr int kMinSpeed = 0;
 constexpr int kMaxSpeed = 100;
 constexpr int kMaxMastery = 100;
 constexpr int kFullCondition = 100;

@@ -127,9 +127,6 @@ TChecked<> CheckGos(const GameState& s, int i, const ResearchRanges& research) {
     return CheckResearch(g, research, prefix);
 }
 
-// The computer's cheapest urgent purchase keeps the speed 0 it starts from.
-constexpr int kMinBoughtSpeed = 0;
-
 // What the pool, hiring and the years make of slot i. Hiring sets age and mark
 // and the years age him while he lives (to one year past his lifespan); a slot
 // for hire, or the people's candidate, keeps a former Kordalt's age and mark,
@@ -144,7 +141,7 @@ TChecked<> CheckKordalt(const GameState& s, int i) {
         {prefix + "Owner", k.Owner, 0, s.GosCount},
         {prefix + "Lifespan", k.Lifespan, kMinLifespan, kMaxLifespan},
         {prefix + "Age", k.Age, hired ? kMinHireAge : 0, (hired ? k.Lifespan : kMaxLifespan) + 1},
-        {prefix + "Speed", k.Speed, kMinBoughtSpeed, kMaxSpeed},
+        {prefix + "Speed", k.Speed, kMinSpeed, kMaxSpeed},
         {prefix + "Mastery", k.Mastery, 0, kMaxMastery},
         {prefix + "Condition", k.Condition, 0, kFullCondition},
         {prefix + "Mark", k.Mark, hired ? kMinMark : 0, kMaxMark},
