@@ -184,27 +184,33 @@ void BM_SaveLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The year's result of the game at the start of year Arg: its full snapshot
-// through the LZH coder and back, as the server and each client do it once a year.
+// through the LZH coder and back, as the server and each client do it once a
+// year; a client reads its code on arrival before it opens it.
 void BM_FullSnapshotCoder(benchmark::State& state) {
     MidGame game(static_cast<int>(state.range(0)));
     LoadGameImage(game.image);
     const TNetMessage full = MakeFullInf(1, 0);
     size_t packed = 0;
-    std::chrono::duration<double, std::milli> compress{}, decompress{};
+    std::chrono::duration<double, std::milli> compress{}, readHead{}, decompress{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<uint8_t> envelope = CompressMessage(full.data(), full.size());
         const auto middle = std::chrono::steady_clock::now();
+        const auto head = ReadEnvelopeHead(envelope.data(), envelope.size());
+        const auto opening = std::chrono::steady_clock::now();
         const auto inner = DecompressMessage(envelope.data(), envelope.size());
-        decompress += std::chrono::steady_clock::now() - middle;
+        decompress += std::chrono::steady_clock::now() - opening;
+        readHead += opening - middle;
         compress += middle - start;
-        if (!inner || *inner != full) state.SkipWithError("the snapshot did not come back");
+        if (!head || head->code != dx_Game_SendFull || !inner || *inner != full)
+            state.SkipWithError("the snapshot did not come back");
         packed = envelope.size();
     }
     state.counters["snapshot_bytes"] = static_cast<double>(full.size());
     state.counters["compressed_bytes"] = static_cast<double>(packed);
     const double rounds = static_cast<double>(state.iterations());
     state.counters["compress_ms"] = compress.count() / rounds;
+    state.counters["head_ms"] = readHead.count() / rounds;
     state.counters["decompress_ms"] = decompress.count() / rounds;
 }
 BENCHMARK(BM_FullSnapshotCoder)->Arg(10)->Arg(kMidGameYear)->Unit(benchmark::kMillisecond);
