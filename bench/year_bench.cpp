@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/player_processes.h"
@@ -20,16 +23,23 @@
 #include "game/game_state.h"
 #include "game/language_file.h"
 #include "game/new_game.h"
+#include "game/play_mode.h"
 #include "game/random.h"
 #include "game/rules_data.h"
 #include "game/saved_game.h"
 #include "game/self_test.h"
 #include "game/turn_report.h"
 #include "game/ui_hooks.h"
+#include "multiplayer/net_codes.h"
 #include "multiplayer/net_envelope.h"
+#include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/network_game.h"
 #include "multiplayer/result_signing.h"
+#include "multiplayer/silent_lobby.h"
 #include "platform/program_path.h"
+#include "session/peer_play_qt.h"
+#include "session/peer_test_support.h"
 
 namespace kordalt {
 namespace {
@@ -174,27 +184,33 @@ void BM_SaveLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The year's result of the game at the start of year Arg: its full snapshot
-// through the LZH coder and back, as the server and each client do it once a year.
+// through the LZH coder and back, as the server and each client do it once a
+// year; a client reads its code on arrival before it opens it.
 void BM_FullSnapshotCoder(benchmark::State& state) {
     MidGame game(static_cast<int>(state.range(0)));
     LoadGameImage(game.image);
     const TNetMessage full = MakeFullInf(1, 0);
     size_t packed = 0;
-    std::chrono::duration<double, std::milli> compress{}, decompress{};
+    std::chrono::duration<double, std::milli> compress{}, readHead{}, decompress{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<uint8_t> envelope = CompressMessage(full.data(), full.size());
         const auto middle = std::chrono::steady_clock::now();
-        const auto inner = DecompressMessgage(envelope.data(), envelope.size());
-        decompress += std::chrono::steady_clock::now() - middle;
+        const auto head = ReadEnvelopeHead(envelope.data(), envelope.size());
+        const auto opening = std::chrono::steady_clock::now();
+        const auto inner = DecompressMessage(envelope.data(), envelope.size());
+        decompress += std::chrono::steady_clock::now() - opening;
+        readHead += opening - middle;
         compress += middle - start;
-        if (!inner || *inner != full) state.SkipWithError("the snapshot did not come back");
+        if (!head || head->code != dx_Game_SendFull || !inner || *inner != full)
+            state.SkipWithError("the snapshot did not come back");
         packed = envelope.size();
     }
     state.counters["snapshot_bytes"] = static_cast<double>(full.size());
     state.counters["compressed_bytes"] = static_cast<double>(packed);
     const double rounds = static_cast<double>(state.iterations());
     state.counters["compress_ms"] = compress.count() / rounds;
+    state.counters["head_ms"] = readHead.count() / rounds;
     state.counters["decompress_ms"] = decompress.count() / rounds;
 }
 BENCHMARK(BM_FullSnapshotCoder)->Arg(10)->Arg(kMidGameYear)->Unit(benchmark::kMillisecond);
@@ -329,6 +345,92 @@ void BM_NetYear(benchmark::State& state) {
     state.counters["years"] = static_cast<double>(all.size());
 }
 BENCHMARK(BM_NetYear)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- a client's receive path ----
+
+class TQuietSession final : public INetSessionUi {
+    void SessionOpened() override {}
+    void PlayerJoined(const TPeerPlayPlayer&) override {}
+    void PlayerLeft(const TPeerPlayPlayer&) override {}
+    void ShowNetError(const std::string&) override {}
+};
+
+class TQuietSend final : public INetSendUi {
+    void ShowSendingNotice(bool) override {}
+    void ServerNotFound() override {}
+};
+
+// Anna's network game, a client of the game Boris serves beside Clara, each a
+// peer of one in-memory session: what arrives at her goes through her queue's
+// receive path, its gate and the dispatcher, as in the program.
+class ReceivingClient {
+public:
+    ReceivingClient() {
+        static int argc = 1;
+        static char name[] = "year_bench";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+        for (auto [peer, player] : {std::pair<TCustomPeerPlay*, const char*>{boris.get(), "boris"},
+                                    {&anna.Peer(), "anna"},
+                                    {clara.get(), "clara"}}) {
+            peer->SetGUID(kGameSessionGuid);
+            peer->SetProviderName("TCP/IP");
+            peer->OpenSession(peer == boris.get(), "bench", player);
+        }
+        while (anna.Peer().Players().Count() != 3)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        PlayMode.GameMode = kNetworkClient;
+        Net.GameRunning = 1;
+        Net.LobbyServerID = Net.GameServerID = Id(*boris);
+        anna.Queue().SetAcceptedMessages(TurnTopMessages);
+        Take(*boris, MakeServerKey(key.Public()));
+    }
+    ~ReceivingClient() {
+        Net = TNetGame{};
+        PlayMode.GameMode = kLocalGame;
+    }
+    static uint32_t Id(const TCustomPeerPlay& peer) { return peer.LocalPlayer()->ID; }
+    void Take(const TCustomPeerPlay& from, const std::vector<uint8_t>& m) {
+        anna.Queue().PeerPlayMessage(Id(from), m.data(), static_cast<int32_t>(m.size()));
+    }
+
+    test::MemoryService service;
+    TQuietSession session;
+    test::SilentLobby lobby;
+    TQuietSend send;
+    TNetworkGame anna{std::make_unique<TPeerPlay>(nullptr, service), session, lobby, send};
+    std::unique_ptr<TPeerPlay> boris = std::make_unique<TPeerPlay>(nullptr, service);
+    std::unique_ptr<TPeerPlay> clara = std::make_unique<TPeerPlay>(nullptr, service);
+    TResultKey key;
+};
+
+// A compressed message of `code` followed by 17 MB of zeros.
+std::vector<uint8_t> ZeroBomb(uint32_t code) {
+    std::vector<uint8_t> inner(17'000'000, 0);
+    std::memcpy(inner.data(), &code, sizeof code);
+    return CompressMessage(inner.data(), inner.size());
+}
+
+// What one envelope costs a client of a game of year kMidGameYear: Arg 0, the
+// server's full state; 1, a client's bomb of a full state's code and 17 MB of
+// zeros; 2, a client's bomb of a chat line's code and 17 MB of zeros.
+void BM_ClientReceivesEnvelope(benchmark::State& state) {
+    MidGame game;
+    LoadGameImage(game.image);
+    ReceivingClient client;
+    const bool honest = state.range(0) == 0;
+    TNetMessage full = MakeFullInf(ReceivingClient::Id(*client.boris), 0);
+    SignFullInf(full, client.key);
+    const std::vector<uint8_t> envelope =
+        honest ? CompressMessage(full.data(), full.size())
+               : ZeroBomb(state.range(0) == 1 ? dx_Game_SendFull : dx_Connect_Msg);
+    const TCustomPeerPlay& from = honest ? *client.boris : *client.clara;
+    for (auto _ : state) client.Take(from, envelope);
+    if (Net.AcceptFullInf != (honest ? 1 : 0) || client.anna.Queue().Count() != 0)
+        state.SkipWithError("the envelope was not taken or refused as it should be");
+    state.counters["envelope_bytes"] = static_cast<double>(envelope.size());
+}
+BENCHMARK(BM_ClientReceivesEnvelope)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kordalt

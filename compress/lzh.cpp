@@ -406,10 +406,14 @@ void LzhEncode(TLZH& coder, std::uint64_t& bytes_in, TLzhSink sink, void* sink_c
     bits.Finish();
 }
 
-void LzhDecode(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_context, TLzhSource source,
-               void* source_context) {
+namespace {
+
+// Decodes `count` bytes into the sink. A match that passes `count` is cut
+// there when only the head is wanted, else the stream is refused.
+void Decode(std::unique_ptr<TLZH::Tables>& tables, std::uint64_t count, bool head_only, TLzhSink sink,
+            void* sink_context, TLzhSource source, void* source_context) {
     if (count == 0) return;
-    Run run(coder.tables_);
+    Run run(tables);
     TLZH::Tables& t = *run;
     std::uint8_t* ring = t.tree.ring;
     Input in(source, source_context, t.in);
@@ -429,9 +433,10 @@ void LzhDecode(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_conte
             continue;
         }
         const int from = (r - DecodePosition(bits) - 1) & kRingMask;
-        const int length = symbol - 255 + kThreshold;
+        int length = symbol - 255 + kThreshold;
         if (count - written < static_cast<std::uint64_t>(length)) {
-            throw ELzrw1Exception(kLzhSizeMismatch);
+            if (!head_only) throw ELzrw1Exception(kLzhSizeMismatch);
+            length = static_cast<int>(count - written);
         }
         if (from + length <= kRingSize && r + length <= kRingSize) {
             CopyForward(ring + r, ring + from, length);
@@ -448,6 +453,18 @@ void LzhDecode(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_conte
         written += static_cast<std::uint64_t>(length);
     }
     out.Flush();
+}
+
+}  // namespace
+
+void LzhDecode(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_context, TLzhSource source,
+               void* source_context) {
+    Decode(coder.tables_, count, false, sink, sink_context, source, source_context);
+}
+
+void LzhDecodeHead(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_context, TLzhSource source,
+                   void* source_context) {
+    Decode(coder.tables_, count, true, sink, sink_context, source, source_context);
 }
 
 }  // namespace kordalt

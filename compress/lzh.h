@@ -28,6 +28,7 @@ public:
 private:
     friend void LzhEncode(TLZH&, std::uint64_t&, TLzhSink, void*, TLzhSource, void*);
     friend void LzhDecode(TLZH&, std::uint64_t, TLzhSink, void*, TLzhSource, void*);
+    friend void LzhDecodeHead(TLZH&, std::uint64_t, TLzhSink, void*, TLzhSource, void*);
 
     // Working tables and buffers, zero-filled at the start of a run and freed at its end.
     std::unique_ptr<Tables> tables_;
@@ -41,5 +42,11 @@ void LzhEncode(TLZH& coder, std::uint64_t& bytes_in, TLzhSink sink, void* sink_c
 // passes `count`, raises ELzrw1Exception.
 void LzhDecode(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_context, TLzhSource source,
                void* source_context);
+
+// Decodes the first `count` bytes of a stream and stops: nothing past them is
+// decoded, and a match that passes `count` is cut there. A stream that ends
+// early raises ELzrw1Exception.
+void LzhDecodeHead(TLZH& coder, std::uint64_t count, TLzhSink sink, void* sink_context, TLzhSource source,
+                   void* source_context);
 
 }  // namespace kordalt

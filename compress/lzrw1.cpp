@@ -1,5 +1,6 @@
 #include "compress/lzrw1.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ void Tlzrw1::CompressFast(std::uint8_t* source, std::uint8_t* dest) {
     } while (got == kLzrwBlockSize);
 }
 
-std::uint64_t Tlzrw1::Decompress(std::uint32_t max_output_size) {
+Tlzrw1::Header Tlzrw1::ReadHeader() {
     CheckStreams();
     bytes_read_ = bytes_written_ = 0;
     std::uint8_t id[4];
@@ -76,7 +77,11 @@ std::uint64_t Tlzrw1::Decompress(std::uint32_t max_output_size) {
     }
     std::uint8_t size_bytes[4];
     Read(size_bytes, sizeof size_bytes);
-    const std::uint32_t size = GetLe(size_bytes, 4);
+    return {fast, GetLe(size_bytes, 4)};
+}
+
+std::uint64_t Tlzrw1::Decompress(std::uint32_t max_output_size) {
+    const auto [fast, size] = ReadHeader();
     if (size > max_output_size) {
         throw ELzrw1Exception("Lzrw1 decompression : uncompressed size " + std::to_string(size) +
                               " is above the accepted " + std::to_string(max_output_size) + " !");
@@ -92,18 +97,44 @@ std::uint64_t Tlzrw1::Decompress(std::uint32_t max_output_size) {
     return bytes_written_;
 }
 
+std::uint32_t Tlzrw1::DecompressHead(std::uint32_t count) {
+    const auto [fast, size] = ReadHeader();
+    const std::uint32_t head = std::min(count, size);
+    if (fast) {
+        std::vector<std::uint8_t> block(kBufferSize);
+        std::vector<std::uint8_t> data(kBufferSize);
+        DecompressFastHead(head, block.data(), data.data());
+    } else {
+        LzhDecodeHead(Lzh, head, &WriteChunk, this, &ReadChunk, this);
+    }
+    return size;
+}
+
 void Tlzrw1::DecompressFast(std::uint32_t size, std::uint8_t* block, std::uint8_t* data) {
     std::size_t got;
     do {
-        std::uint8_t prefix[2];
-        Read(prefix, sizeof prefix);
-        const std::size_t length = GetLe(prefix, 2);
-        if (length > kLzrwMaxCompressedSize) throw ELzrw1Exception(kLzrwBlockTooLong);
-        Read(block, length);
-        got = LzrwDecompressBlock({block, length}, {data, kLzrwBlockSize});
+        got = ReadFastBlock(block, data);
         if (got > size - bytes_written_) throw ELzrw1Exception(kLzrwSizeMismatch);
         Write(data, got);
     } while (got == kLzrwBlockSize);
+}
+
+// Blocks are decoded only until they hold the first `count` bytes.
+void Tlzrw1::DecompressFastHead(std::uint32_t count, std::uint8_t* block, std::uint8_t* data) {
+    while (bytes_written_ < count) {
+        const std::size_t got = ReadFastBlock(block, data);
+        Write(data, std::min<std::uint64_t>(got, count - bytes_written_));
+        if (got < kLzrwBlockSize) return;
+    }
+}
+
+std::size_t Tlzrw1::ReadFastBlock(std::uint8_t* block, std::uint8_t* data) {
+    std::uint8_t prefix[2];
+    Read(prefix, sizeof prefix);
+    const std::size_t length = GetLe(prefix, 2);
+    if (length > kLzrwMaxCompressedSize) throw ELzrw1Exception(kLzrwBlockTooLong);
+    Read(block, length);
+    return LzrwDecompressBlock({block, length}, {data, kLzrwBlockSize});
 }
 
 void Tlzrw1::CheckStreams() const {

@@ -28,10 +28,24 @@ public:
     // Decompresses a stream of at most `max_output_size` uncompressed bytes;
     // returns the bytes written.
     std::uint64_t Decompress(std::uint32_t max_output_size);
+    // Decompresses only the first `count` bytes of the stream (all of it when
+    // it is shorter) and decodes nothing past them; returns the stream's
+    // uncompressed size.
+    std::uint32_t DecompressHead(std::uint32_t count);
 
 private:
+    struct Header {
+        bool fast;
+        std::uint32_t size;
+    };
+
     void CompressFast(std::uint8_t* source, std::uint8_t* dest);
+    // Checks the streams and reads the identifier and the uncompressed size.
+    Header ReadHeader();
     void DecompressFast(std::uint32_t size, std::uint8_t* block, std::uint8_t* data);
+    void DecompressFastHead(std::uint32_t count, std::uint8_t* block, std::uint8_t* data);
+    // Reads one block of a fast stream and decodes it into `data`; returns its size.
+    std::size_t ReadFastBlock(std::uint8_t* block, std::uint8_t* data);
     void CheckStreams() const;
     // Reads up to `count` bytes; a failed stream raises the read error + `coder`.
     std::size_t ReadSome(void* buffer, std::size_t count, const char* coder);

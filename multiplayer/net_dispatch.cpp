@@ -540,4 +540,27 @@ void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyU
     if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, *kind, taken.Why());
 }
 
+std::optional<size_t> AdmitNetMessage(uint32_t senderId, uint32_t code, TNetYearLoop& loop, INetLobbyUi& ui) {
+    const TNetMessageKind* kind = FindNetMessageKind(code);
+    if (!kind || (kind->steps == Waiting && Net.GameRunning)) return std::nullopt;
+    TCustomPeerPlay& peer = loop.Peer();
+    const int index = peer.Players().IndexOf(senderId);
+    if (index < 0 && !kind->afterLeaving) return std::nullopt;
+    TPeerPlayPlayer departed;
+    departed.ID = senderId;
+    departed.Name = "#" + std::to_string(senderId);
+    const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
+    // The row but what only the message's body tells: the server or state it names.
+    TNetMessageKind byItsCode = *kind;
+    byItsCode.namedServer = nullptr;
+    byItsCode.namedState = nullptr;
+    const NetQueueItem unread{senderId, {}};
+    TNetDelivery d{unread, sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
+    if (TChecked<> taken = MayTake(byItsCode, d); !taken) {
+        NoteRefused(loop.Queue().Refusals, sender, *kind, taken.Why());
+        return std::nullopt;
+    }
+    return kind->largest();
+}
+
 }  // namespace kordalt

@@ -1,7 +1,9 @@
 // What a peer does with each message the incoming gate lets through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,11 @@ protected:
 // its session, a code never sent, and a message that is damaged or would make
 // the game invalid change nothing.
 void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyUi& ui);
+
+// Whether DispatchNetMessage would take a message of `code` from `senderId`
+// now, judged by the table's row before the message is read: its largest
+// size, or nothing when it would be dropped or refused (a refusal is noted as
+// the dispatcher notes it).
+std::optional<size_t> AdmitNetMessage(uint32_t senderId, uint32_t code, TNetYearLoop& loop, INetLobbyUi& ui);
 
 }  // namespace kordalt

@@ -19,23 +19,20 @@ size_t MaxNetMessageSize(uint32_t code) {
     return kind ? kind->largest() : 0;
 }
 
-TNetQueue::TNetQueue(TDispatcher dispatch, TErrorDisplay showError)
-    : dispatch_(std::move(dispatch)), showError_(std::move(showError)) {}
+TNetQueue::TNetQueue(TDispatcher dispatch, TErrorDisplay showError, TAdmission admit)
+    : dispatch_(std::move(dispatch)), showError_(std::move(showError)), admit_(std::move(admit)) {}
 
 void TNetQueue::PeerPlayMessage(uint32_t fromId, const void* data, int32_t dataSize) {
     if (dataSize < 4) return;
+    const auto size = static_cast<size_t>(dataSize);
     uint32_t code = 0;
     std::memcpy(&code, data, sizeof code);
     if (code == dx_Compressed) {
-        const auto inner = DecompressMessgage(data, static_cast<size_t>(dataSize));
-        if (!inner) {
-            Dropped(fromId, "damaged envelope", inner.Why());
-            if (shownDamaged_.insert(fromId).second && showError_) showError_(inner.Why());
-            return;
-        }
-        QueueNetMessage(inner->data(), inner->size(), fromId);
+        const auto head = ReadEnvelopeHead(data, size);
+        if (!head) return Damaged(fromId, head.Why());
+        Enqueue(fromId, {static_cast<const uint8_t*>(data), size}, head->code, head->size, true);
     } else {
-        QueueNetMessage(data, static_cast<size_t>(dataSize), fromId);
+        QueueNetMessage(data, size, fromId);
     }
     ProcessNetQueue();
 }
@@ -44,6 +41,11 @@ void TNetQueue::QueueNetMessage(const void* data, size_t size, uint32_t senderId
     if (size < 4) return;
     uint32_t code = 0;
     std::memcpy(&code, data, sizeof code);
+    Enqueue(senderId, {static_cast<const uint8_t*>(data), size}, code, size, false);
+}
+
+void TNetQueue::Enqueue(uint32_t senderId, std::span<const uint8_t> bytes, uint32_t code, size_t size,
+                        bool sealed) {
     const size_t max = MaxNetMessageSize(code);
     if (max == 0) return Dropped(senderId, "unknown code", "code " + std::to_string(code));
     if (size > max)
@@ -51,13 +53,39 @@ void TNetQueue::QueueNetMessage(const void* data, size_t size, uint32_t senderId
                        "code " + std::to_string(code) + " of " + std::to_string(size) + " bytes");
     if (code == dx_Connect_Msg && !ChatLineAllowed(senderId)) return;
     size_t& held = senderBytes_[senderId];
-    if (!AcceptedMessages.test(code) && held + size > ByteLimit)
+    if (!AcceptedMessages.test(code) && held + bytes.size() > ByteLimit)
         return Dropped(senderId, "share full",
                        "its waiting messages hold " + std::to_string(held) + " bytes");
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    queue_.push_back({senderId, std::vector<uint8_t>(bytes, bytes + size)});
-    bytes_ += size;
-    held += size;
+    queue_.push_back({{senderId, std::vector<uint8_t>(bytes.begin(), bytes.end())}, code, sealed});
+    bytes_ += bytes.size();
+    held += bytes.size();
+}
+
+bool TNetQueue::Open(TWaiting& waiting) {
+    const uint32_t sender = waiting.item.SenderID;
+    const std::optional<size_t> largest =
+        admit_ ? admit_(sender, waiting.code) : MaxNetMessageSize(waiting.code);
+    if (!largest) return false;
+    auto inner = DecompressMessage(waiting.item.Data.data(), waiting.item.Data.size(), *largest);
+    if (!inner) {
+        Damaged(sender, inner.Why());
+        return false;
+    }
+    waiting.item.Data = std::move(*inner);
+    return true;
+}
+
+std::optional<NetQueueItem> TNetQueue::Take(std::deque<TWaiting>::iterator at) {
+    TWaiting waiting = std::move(*at);
+    queue_.erase(at);
+    Remove(waiting.item);
+    if (waiting.sealed && !Open(waiting)) return std::nullopt;
+    return std::move(waiting.item);
+}
+
+void TNetQueue::Damaged(uint32_t senderId, const std::string& why) {
+    Dropped(senderId, "damaged envelope", why);
+    if (shownDamaged_.insert(senderId).second && showError_) showError_(why);
 }
 
 bool TNetQueue::ChatLineAllowed(uint32_t senderId) {
@@ -101,50 +129,41 @@ void TNetQueue::ClearNetQueue() {
 }
 
 void TNetQueue::DropMessages(const TNetCodeSet& set) {
-    std::erase_if(queue_, [&](const NetQueueItem& item) {
-        const uint32_t code = NetMessageCode(item.Data);
-        if (code >= 255 || !set.test(code)) return false;
-        Remove(item);
+    std::erase_if(queue_, [&](const TWaiting& waiting) {
+        if (waiting.code >= 255 || !set.test(waiting.code)) return false;
+        Remove(waiting.item);
         return true;
     });
 }
 
-uint32_t TNetQueue::PeekNetMessageCode() const {
-    return queue_.empty() ? 255 : NetMessageCode(queue_.front().Data);
-}
+uint32_t TNetQueue::PeekNetMessageCode() const { return queue_.empty() ? 255 : queue_.front().code; }
 
 std::optional<NetQueueItem> TNetQueue::PopNetMessage() {
-    if (queue_.empty()) return std::nullopt;
-    NetQueueItem item = std::move(queue_.front());
-    queue_.pop_front();
-    Remove(item);
-    return item;
+    while (!queue_.empty())
+        if (auto item = Take(queue_.begin())) return item;
+    return std::nullopt;
 }
 
 void TNetQueue::PumpNetQueue(TNetCodeSet set) {
     // The queue is searched afresh each round: a dispatch may run a message
     // loop that queues (and pumps) further messages.
     for (;;) {
-        auto accepted = std::find_if(queue_.begin(), queue_.end(), [&](const NetQueueItem& item) {
-            uint32_t code = NetMessageCode(item.Data);
-            return code < 255 && set.test(code);
+        auto accepted = std::find_if(queue_.begin(), queue_.end(), [&](const TWaiting& waiting) {
+            return waiting.code < 255 && set.test(waiting.code);
         });
         if (accepted == queue_.end()) return;
-        NetQueueItem item = std::move(*accepted);
-        queue_.erase(accepted);
-        Remove(item);
-        dispatch_(item);
+        if (auto item = Take(accepted)) dispatch_(*item);
     }
 }
 
 bool TNetQueue::Holds(uint32_t code) const {
     return std::any_of(queue_.begin(), queue_.end(),
-                       [code](const NetQueueItem& item) { return NetMessageCode(item.Data) == code; });
+                       [code](const TWaiting& waiting) { return waiting.code == code; });
 }
 
 bool TNetQueue::Holds(uint32_t code, uint32_t senderId) const {
-    return std::any_of(queue_.begin(), queue_.end(), [&](const NetQueueItem& item) {
-        return item.SenderID == senderId && NetMessageCode(item.Data) == code;
+    return std::any_of(queue_.begin(), queue_.end(), [&](const TWaiting& waiting) {
+        return waiting.item.SenderID == senderId && waiting.code == code;
     });
 }
 

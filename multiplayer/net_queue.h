@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,20 @@ public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
     using TDispatcher = std::function<void(const NetQueueItem& item)>;
     using TErrorDisplay = std::function<void(const std::string& text)>;
+    // Whether this peer takes a message of `code` from `senderId` now, judged
+    // before its body is decoded: its largest size, or nothing when it is
+    // refused (and noted).
+    using TAdmission = std::function<std::optional<size_t>(uint32_t senderId, uint32_t code)>;
 
-    TNetQueue(TDispatcher dispatch, TErrorDisplay showError);
+    // Without `admit`, a compressed message is opened up to its code's largest size.
+    TNetQueue(TDispatcher dispatch, TErrorDisplay showError, TAdmission admit = nullptr);
 
-    // The session component's message handler: opens a compressed envelope,
-    // queues the message and dispatches what the gate lets through. A damaged
-    // envelope is dropped: the first of each sender is shown, every one is
-    // noted in Refusals.
+    // The session component's message handler: queues the message and
+    // dispatches what the gate lets through. A compressed message waits in its
+    // envelope, of which only its code and size are read; it is opened when
+    // the gate lets it through and `admit` takes it, never past its code's
+    // largest size. A damaged envelope is dropped: the first of each sender is
+    // shown, every one is noted in Refusals.
     void PeerPlayMessage(uint32_t fromId, const void* data, int32_t dataSize);
 
     // Appends a copy. Dropped (and noted in Refusals): a message
@@ -56,6 +64,7 @@ public:
     void QueueNetMessage(const void* data, size_t size, uint32_t senderId);
     // The code of the head item; 255 when the queue is empty.
     uint32_t PeekNetMessageCode() const;
+    // The head item, opened; an envelope that does not open is dropped for the next.
     std::optional<NetQueueItem> PopNetMessage();
     // Dispatches, from the head on, every waiting message that `set` accepts;
     // messages it does not accept stay queued in their order.
@@ -84,14 +93,29 @@ private:
         double lines = kChatBurst;
         std::chrono::steady_clock::time_point at;
     };
+    // A waiting message; a compressed one is kept in its envelope till it is opened.
+    struct TWaiting {
+        NetQueueItem item;
+        uint32_t code;
+        bool sealed;
+    };
 
+    // Queues a copy of `bytes`, a message or its envelope (`sealed`), whose
+    // inner message has `code` and holds `size` bytes; or drops it.
+    void Enqueue(uint32_t senderId, std::span<const uint8_t> bytes, uint32_t code, size_t size, bool sealed);
+    // Opens a sealed message in place; false when it is refused or damaged.
+    bool Open(TWaiting& waiting);
+    // Takes `at` out of the queue, opened; nothing when it does not open.
+    std::optional<NetQueueItem> Take(std::deque<TWaiting>::iterator at);
+    void Damaged(uint32_t senderId, const std::string& why);
     void Dropped(uint32_t senderId, const std::string& kind, const std::string& why);
     void Remove(const NetQueueItem& item);
     bool ChatLineAllowed(uint32_t senderId);
 
     TDispatcher dispatch_;
     TErrorDisplay showError_;
-    std::deque<NetQueueItem> queue_;
+    TAdmission admit_;
+    std::deque<TWaiting> queue_;
     size_t bytes_ = 0;
     std::map<uint32_t, size_t> senderBytes_;
     std::map<uint32_t, TChatAllowance> chat_;

@@ -42,7 +42,8 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
       send_(send),
       roles_(*peer_),
       queue_([this](const NetQueueItem& item) { DispatchNetMessage(item, loop_, lobby_); },
-             [this](const std::string& text) { session_.ShowNetError(text); }),
+             [this](const std::string& text) { session_.ShowNetError(text); },
+             [this](uint32_t sender, uint32_t code) { return AdmitNetMessage(sender, code, loop_, lobby_); }),
       loop_(*peer_, queue_, send_, roles_) {
     loop_.OnTookOver = [this] { session_.TookOverServer(); };
     roles_.OnServesLobby = [this] { lobby_.BecomeServer(); };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <streambuf>
+#include <utility>
 
 #include "stream_helpers.h"
 
@@ -121,6 +122,77 @@ TEST(Lzrw1Stream, RefusesASizeAboveTheCallersLimit) {
     const Bytes stream = CompressBytes(Bytes(1000, 1), TCompressMode::Fast);
     ExpectError(stream, "above the accepted 999", 999);
     EXPECT_EQ(DecompressBytes(stream, 1000).size(), 1000u);
+}
+
+// The first `count` bytes of `stream` and the size its header gives.
+std::pair<Bytes, std::uint32_t> DecompressHeadBytes(const Bytes& stream, std::uint32_t count) {
+    std::istringstream in(testing::AsString(stream));
+    std::ostringstream out;
+    Tlzrw1 lzrw1;
+    lzrw1.InputStream = &in;
+    lzrw1.OutputStream = &out;
+    const std::uint32_t size = lzrw1.DecompressHead(count);
+    return {testing::AsBytes(out.str()), size};
+}
+
+// The head of a stream is decoded alone: a stream cut short past it still
+// gives it, and a match that passes it is cut there.
+TEST(Lzrw1Stream, DecompressesOnlyTheHead) {
+    const Bytes data = testing::StructuredBytes(100000, 3);
+    const Bytes zeros(1000, 0);
+    for (TCompressMode mode : {TCompressMode::Fast, TCompressMode::Good}) {
+        const Bytes stream = CompressBytes(data, mode);
+        // Past the first fast block, or the first bytes of the good bit stream.
+        const std::size_t kept = mode == TCompressMode::Fast ? 8 + 2 + (stream[8] | stream[9] << 8) : 8 + 16;
+        const Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(kept));
+        ASSERT_THROW(DecompressBytes(cut), ELzrw1Exception);
+        const Bytes zeros_stream = CompressBytes(zeros, mode);
+        const struct {
+            const char* what;
+            const Bytes& stream;
+            const Bytes& data;
+            std::uint32_t count;
+            std::size_t got;
+        } cases[] = {
+            {"a code", stream, data, 4, 4},
+            {"nothing", stream, data, 0, 0},
+            {"past a fast block", stream, data, 40000, 40000},
+            {"more than it holds", stream, data, 200000, 100000},
+            {"cut short past the head", cut, data, 4, 4},
+            {"a match passing the head", zeros_stream, zeros, 4, 4},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", mode " << static_cast<int>(mode));
+            const auto [head, size] = DecompressHeadBytes(c.stream, c.count);
+            EXPECT_EQ(size, c.data.size());
+            EXPECT_EQ(head, Bytes(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(c.got)));
+        }
+    }
+}
+
+// However far a stream would expand, the decoder writes no byte past the
+// caller's limit, nor past the size its header gives.
+TEST(Lzrw1Stream, WritesNothingPastTheLimitOfABomb) {
+    for (TCompressMode mode : {TCompressMode::Fast, TCompressMode::Good}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const Bytes bomb = CompressBytes(Bytes(4 << 20, 0), mode);
+        Bytes understated = bomb;
+        understated[4] = 0xE8, understated[5] = 0x03, understated[6] = understated[7] = 0;  // 1000 bytes
+        const struct {
+            const Bytes& stream;
+            std::uint32_t limit;
+            std::size_t most;
+        } cases[] = {{bomb, 64 << 10, 0}, {understated, UINT32_MAX, 1000}};
+        for (const auto& c : cases) {
+            std::istringstream in(testing::AsString(c.stream));
+            std::ostringstream out;
+            Tlzrw1 lzrw1;
+            lzrw1.InputStream = &in;
+            lzrw1.OutputStream = &out;
+            EXPECT_THROW(lzrw1.Decompress(c.limit), ELzrw1Exception);
+            EXPECT_LE(out.str().size(), c.most);
+        }
+    }
 }
 
 // A stream over a fixed buffer: writes past it fail, and reads fail outright

@@ -131,7 +131,7 @@ TEST_F(NetGame, FullSnapshotThroughTheEnvelopeRebuildsTheGame) {
     EXPECT_EQ(header[0], 1000u);
     EXPECT_EQ(header[1], envelope.size());
     EXPECT_LT(envelope.size(), full.size() / 4);
-    const auto inner = DecompressMessgage(envelope.data(), envelope.size());
+    const auto inner = DecompressMessage(envelope.data(), envelope.size());
     ASSERT_TRUE(inner) << inner.Why();
     ASSERT_TRUE(*inner == full);
 
@@ -334,7 +334,7 @@ TEST(NetEnvelope, RoundTripOfManySizesAndDamagedEnvelopesRefused) {
         TNetMessage m(size);
         for (size_t i = 0; i < size; ++i) m[i] = static_cast<uint8_t>(i % 7 == 0 ? Random(256) : i / 100);
         TNetMessage e = CompressMessage(m.data(), m.size());
-        const auto inner = DecompressMessgage(e.data(), e.size());
+        const auto inner = DecompressMessage(e.data(), e.size());
         ASSERT_TRUE(inner) << size << ": " << inner.Why();
         EXPECT_TRUE(*inner == m) << size;
     }
@@ -363,7 +363,7 @@ TEST(NetEnvelope, RoundTripOfManySizesAndDamagedEnvelopesRefused) {
     for (const Case& c : cases) {
         TNetMessage m = good;
         c.damage(m);
-        const auto inner = DecompressMessgage(m.data(), m.size());
+        const auto inner = DecompressMessage(m.data(), m.size());
         EXPECT_FALSE(inner) << c.what;
         EXPECT_EQ(inner.Why().rfind(c.errorStart, 0), 0u) << c.what << ": " << inner.Why();
     }

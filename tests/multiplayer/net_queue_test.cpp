@@ -6,12 +6,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/play_mode.h"
 #include "multiplayer/net_codes.h"
 #include "multiplayer/net_envelope.h"
+#include "multiplayer/net_game.h"
 #include "multiplayer/net_messages.h"
+#include "multiplayer/network_game.h"
+#include "net_test_support.h"
+#include "session/peer_play_qt.h"
+#include "session/peer_test_support.h"
+#include "silent_lobby.h"
 
 namespace kordalt {
 namespace {
@@ -22,17 +33,42 @@ std::vector<uint8_t> Message(uint32_t code, uint8_t tag = 0) {
     return m;
 }
 
+void PutU32(std::vector<uint8_t>& m, size_t offset, uint32_t value) {
+    std::memcpy(m.data() + offset, &value, 4);
+}
+
+// An envelope whose inner message has `code` and says it holds `size` bytes,
+// as a bomb of zeros does, but whose compressed data end a little past the
+// code: opened whole, it is damaged.
+std::vector<uint8_t> Bomb(uint32_t code, uint32_t size) {
+    std::vector<uint8_t> inner = Message(code);
+    inner.resize(4096, 0);
+    std::vector<uint8_t> envelope = CompressMessage(inner.data(), inner.size());
+    envelope.resize(kEnvelopeHeaderSize + 8 + 16);
+    PutU32(envelope, 4, static_cast<uint32_t>(envelope.size()));
+    PutU32(envelope, kEnvelopeHeaderSize + 4, size);
+    return envelope;
+}
+
 struct Fixture {
     std::vector<uint32_t> dispatched;
     std::vector<uint32_t> senders;
     std::vector<std::string> shown;
     std::function<void(const NetQueueItem&)> onDispatch;
+    // The senders whose compressed messages are refused before they are opened.
+    std::set<uint32_t> refusedSenders;
+    std::vector<uint32_t> admissionsAsked;  // their codes
     TNetQueue queue{[this](const NetQueueItem& item) {
                         dispatched.push_back(NetMessageCode(item.Data));
                         senders.push_back(item.SenderID);
                         if (onDispatch) onDispatch(item);
                     },
-                    [this](const std::string& text) { shown.push_back(text); }};
+                    [this](const std::string& text) { shown.push_back(text); },
+                    [this](uint32_t sender, uint32_t code) -> std::optional<size_t> {
+                        admissionsAsked.push_back(code);
+                        if (refusedSenders.contains(sender)) return std::nullopt;
+                        return MaxNetMessageSize(code);
+                    }};
 
     void Arrive(uint32_t code, uint32_t from = 5) {
         auto m = Message(code);
@@ -174,6 +210,42 @@ TEST(NetGate, AnEnvelopeOpeningIntoAnUnacceptableMessageKeepsNothing) {
     }
 }
 
+// Of an envelope only the code and size are read on arrival: one larger than
+// its code holds is dropped unopened, and one the step holds waits in its
+// envelope. It is opened when its step comes, only after its sender is
+// admitted, and never past its code's largest size.
+TEST(NetGate, AnEnvelopeIsOpenedOnlyWhenItsStepTakesItFromAnAdmittedSender) {
+    const std::vector<uint8_t> fullBomb = Bomb(dx_Game_SendFull, 17'000'000);
+    const std::vector<uint8_t> chatBomb = Bomb(dx_Connect_Msg, 17'000'000);
+    ASSERT_FALSE(DecompressMessage(fullBomb.data(), fullBomb.size()));
+    ASSERT_LE(17'000'000u, MaxNetMessageSize(dx_Game_SendFull));
+    Fixture f;
+    f.refusedSenders = {6};
+    f.queue.SetAcceptedMessages(LocalTurnMessages);
+    testing::internal::CaptureStderr();
+    f.queue.PeerPlayMessage(5, chatBomb.data(), static_cast<int32_t>(chatBomb.size()));
+    for (uint32_t from : {6u, 5u})
+        f.queue.PeerPlayMessage(from, fullBomb.data(), static_cast<int32_t>(fullBomb.size()));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("dropped a message of player 5: code 0 of 17000000 bytes"), std::string::npos) << err;
+    EXPECT_TRUE(f.shown.empty());
+    EXPECT_TRUE(f.admissionsAsked.empty());
+    EXPECT_TRUE(f.queue.Holds(dx_Game_SendFull, 6));
+    EXPECT_EQ(f.queue.Bytes(), 2 * fullBomb.size());
+
+    testing::internal::CaptureStderr();
+    f.queue.SetAcceptedMessages(TurnTopMessages);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.admissionsAsked, (std::vector<uint32_t>{dx_Game_SendFull, dx_Game_SendFull}));
+    // Only the admitted sender's envelope was opened, and found damaged.
+    EXPECT_EQ(f.shown.size(), 1u);
+    EXPECT_EQ(err.find("player 6"), std::string::npos) << err;
+    EXPECT_NE(err.find("dropped a message of player 5: ELzrw1Exception"), std::string::npos) << err;
+    EXPECT_TRUE(f.dispatched.empty());
+    EXPECT_EQ(f.queue.Count(), 0u);
+    EXPECT_EQ(f.queue.Bytes(), 0u);
+}
+
 TEST(NetGate, ASendersWaitingMessagesHoldNoMoreThanItsByteLimit) {
     EXPECT_GE(kNetQueueByteLimit, 2 * MaxNetMessageSize(dx_Game_SendFull));
     Fixture f;
@@ -251,6 +323,8 @@ TEST(NetGate, ChatLinesOfOneSenderAreLimitedToABurstAndARate) {
 // standard error at once, the others are counted till the session ends.
 TEST(NetGate, DamagedEnvelopesShowOneBoxPerSender) {
     Fixture f;
+    // An envelope is opened when its step takes it.
+    f.queue.SetAcceptedMessages(AllMessageCodes);
     std::vector<uint8_t> inner = Message(11);
     inner.resize(5000, 0x33);
     auto envelope = CompressMessage(inner.data(), inner.size());
@@ -302,6 +376,89 @@ TEST(NetGate, MessagesArrivingDuringADispatchAreDispatchedInOrder) {
     f.Arrive(2);
     EXPECT_EQ(f.dispatched, (std::vector<uint32_t>{13, 0, 14, 2}));
     EXPECT_EQ(f.senders, (std::vector<uint32_t>{5, 9, 9, 5}));
+}
+
+class ErrorsShown final : public INetSessionUi {
+public:
+    void SessionOpened() override {}
+    void PlayerJoined(const TPeerPlayPlayer&) override {}
+    void PlayerLeft(const TPeerPlayPlayer&) override {}
+    void ShowNetError(const std::string& text) override { errors.push_back(text); }
+
+    std::vector<std::string> errors;
+};
+
+class NoSendUi final : public INetSendUi {
+public:
+    void ShowSendingNotice(bool) override {}
+    void ServerNotFound() override {}
+};
+
+// Anna's network game as the program makes it, a client of the game Boris
+// serves; Clara plays in it too.
+class ReceivingClient : public NetGame {
+protected:
+    ReceivingClient() {
+        for (auto [peer, name] : {std::pair<TCustomPeerPlay*, const char*>{boris.get(), "boris"},
+                                  {&anna->Peer(), "anna"},
+                                  {clara.get(), "clara"}}) {
+            peer->SetGUID(test::kGameGuid);
+            peer->SetProviderName("TCP/IP");
+            peer->OpenSession(peer == boris.get(), "receiving", name);
+        }
+        EXPECT_TRUE(test::WaitFor([&] { return anna->Peer().Players().Count() == 3; }));
+        PlayMode.GameMode = kNetworkClient;
+        Net.GameRunning = 1;
+        Net.LobbyServerID = Net.GameServerID = Id(*boris);
+    }
+    static uint32_t Id(const TCustomPeerPlay& peer) { return peer.LocalPlayer()->ID; }
+    void Arrive(const TCustomPeerPlay& from, const std::vector<uint8_t>& m) {
+        anna->Queue().PeerPlayMessage(Id(from), m.data(), static_cast<int32_t>(m.size()));
+    }
+
+    test::MemoryService service;
+    ErrorsShown session;
+    test::SilentLobby lobby;
+    NoSendUi send;
+    std::unique_ptr<TNetworkGame> anna =
+        std::make_unique<TNetworkGame>(std::make_unique<TPeerPlay>(nullptr, service), session, lobby, send);
+    std::unique_ptr<TPeerPlay> boris = std::make_unique<TPeerPlay>(nullptr, service);
+    std::unique_ptr<TPeerPlay> clara = std::make_unique<TPeerPlay>(nullptr, service);
+};
+
+// A client's bomb at another client is refused for its code and sender before
+// it is opened (opened, it would be found damaged), whether it arrives in the
+// step that takes its code or waits for it; the server's full state is taken.
+TEST_F(ReceivingClient, RefusesABombUnopenedAndTakesTheServersFullState) {
+    const std::vector<uint8_t> fullBomb = Bomb(dx_Game_SendFull, 17'000'000);
+    const std::vector<uint8_t> chatBomb = Bomb(dx_Connect_Msg, 17'000'000);
+    testing::internal::CaptureStderr();
+    anna->Queue().SetAcceptedMessages(LocalTurnMessages);
+    Arrive(*clara, fullBomb);
+    Arrive(*clara, chatBomb);
+    anna->Queue().SetAcceptedMessages(TurnTopMessages);
+    Arrive(*clara, fullBomb);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("message 10 (full state) from clara refused: the sender is not the game's server"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(
+        err.find("dropped a message of player " + std::to_string(Id(*clara)) + ": code 0 of 17000000 bytes"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("ELzrw1Exception"), std::string::npos) << err;
+    EXPECT_TRUE(session.errors.empty());
+    EXPECT_EQ(anna->Queue().Count(), 0u);
+    EXPECT_EQ(Net.AcceptFullInf, 0);
+
+    testing::internal::CaptureStderr();
+    Arrive(*boris, MakeServerKey(TestKey().Public()));
+    const TNetMessage full = Signed(MakeFullInf(Id(*boris), static_cast<uint8_t>(PlayMode.TurnMinutes)));
+    Arrive(*boris, CompressMessage(full.data(), full.size()));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    EXPECT_EQ(err.find("dropped"), std::string::npos) << err;
+    EXPECT_EQ(Net.AcceptFullInf, 1);
 }
 
 }  // namespace
