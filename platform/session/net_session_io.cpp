@@ -288,7 +288,7 @@ bool NetSession::Affords(Link& link) {
         link.budgetBytes = std::min(b.burstBytes, link.budgetBytes + s * b.bytesPerSecond);
         link.budgetAt = now;
     }
-    return link.budgetFrames >= 1 && link.budgetBytes >= 0;
+    return link.budgetFrames >= 1 && link.budgetBytes > 0;
 }
 
 // The link's reading waits until its budget affords a frame again.

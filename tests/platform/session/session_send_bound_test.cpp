@@ -226,9 +226,12 @@ TEST(SessionSendBound, OneGuestFillsOnlyItsShareOfTheHostsOwnQueue) {
     constexpr uint32_t kMany = 4 * kBound / kMessage;
     for (uint32_t seq = 0; seq < kMany; ++seq) ASSERT_EQ(sender.Send(host.id(), Numbered(seq)), DP_OK);
     ASSERT_EQ(sender.Send(other.id(), "after"), DP_OK);
-    ASSERT_EQ(other.Send(sender.id(), "beside"), DP_OK);
-    EXPECT_TRUE(
-        sender.NextWhere([&](const Received& r) { return r.from == other.id() && r.Text() == "beside"; }));
+    // The other's link is read on, each time it brings something.
+    for (const std::string text : {"beside", "and again"}) {
+        ASSERT_EQ(other.Send(sender.id(), text), DP_OK);
+        EXPECT_TRUE(
+            sender.NextWhere([&](const Received& r) { return r.from == other.id() && r.Text() == text; }));
+    }
     // Nothing may come from the sender while the host's player has not read: any wait shows it.
     EXPECT_FALSE(other.NextWhere([](const Received& r) { return r.from != 0; }, 500ms));
     for (uint32_t seq = 0; seq < kMany; ++seq) {
