@@ -164,6 +164,8 @@ struct Player {
         ServiceOptions o;
         o.bindAddress = "127.0.77." + std::to_string(n);
         o.port = 23677;
+        // The service's own speed: no link's read budget binds here.
+        o.readBudget = {1e12, 1e12, 1e15, 1e15};
         dp = new NetDirectPlay(o, nullptr);
     }
     ~Player() {

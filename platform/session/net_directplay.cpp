@@ -287,8 +287,8 @@ HRESULT NetSession::Receive(DPID* from, DPID* to, uint32_t flags, void* data, ui
         LostToFreeze();
     }
     HRESULT hr = queue_.Receive(from, to, flags, data, size);
-    // The links left unread are read again once the own player has taken enough.
-    if (readsWait_ && queue_.Bytes() <= opt_.maxQueuedBytes && readsWait_.exchange(false))
+    // The links left unread look again whether the own player has taken enough.
+    if (readsWait_ && readsWait_.exchange(false))
         OnIo([this] {
             std::lock_guard lock(m_);
             ReadOn();

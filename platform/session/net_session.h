@@ -73,8 +73,9 @@ inline GUID RandomGuid() {
 // while nothing is queued; the rest waits for the I/O thread.
 struct Link {
     enum class Role { kNew, kPeer, kHost };
-    explicit Link(tcp::socket s) : sock(std::move(s)) {}
+    explicit Link(tcp::socket s) : sock(std::move(s)), readLater(sock.get_executor()) {}
     tcp::socket sock;
+    asio::steady_timer readLater;  // ends a wait of its reading for its budget
     int fd = -1;
     Role role = Role::kNew;
     uint32_t node = 0;  // kPeer: the node on the far side
@@ -85,7 +86,10 @@ struct Link {
     size_t outAt = 0;               // bytes of out.front() already sent
     size_t queued = 0;              // bytes of out not yet sent
     Clock::time_point overSince{};  // when queued went over the bound, while it is
-    bool unread = false;            // its reading waits until no queue is over the bound
+    bool unread = false;            // its reading waits: for the own player's queue, or for its budget
+    // What may still be read of it before its reading waits, as of budgetAt (see ReadBudget).
+    double budgetFrames = 0, budgetBytes = 0;
+    Clock::time_point budgetAt{};
     bool writeArmed = false;
     bool open = true;
     bool finishing = false;  // close once everything is sent and the far side has ended
@@ -151,13 +155,16 @@ private:
     LinkPtr AddLink(tcp::socket socket);
     void StartRead(const LinkPtr& link);
     void OnRead(const LinkPtr& link, const asio::error_code& ec, size_t n);
+    void TakeFrames(const LinkPtr& link, bool hadPartial);
+    bool Affords(Link& link);
+    void WaitForBudget(const LinkPtr& link);
+    bool WaitForQueue(const LinkPtr& link);
+    void ResumeRead(const LinkPtr& link);
     void Write(const LinkPtr& link, const Frame& frame);
     void Queue(const LinkPtr& link, Frame frame);
-    void Drained(const LinkPtr& link, size_t bytes);
     bool Stuck(const Link& link, Clock::time_point now) const;
     void DropStuck(const LinkPtr& link);
     void ReadOn();
-    bool Congested() const { return overBound_ || queue_.Bytes() > opt_.maxQueuedBytes; }
     bool ReadWaits(const Link& link) const;
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
@@ -190,7 +197,7 @@ private:
     void Hold(uint32_t node, Backlog& held, const Frame& frame);
     bool Awaited(uint32_t node) const;
     void Route(DPID from, DPID to, const uint8_t* data, size_t size, uint32_t origin);
-    void DeliverHere(DPID from, const uint8_t* data, size_t size);
+    void DeliverHere(DPID from, const uint8_t* data, size_t size, uint32_t via);
     void AddPlayer(DPID id, uint32_t node, const std::string& name);
     void RemovePlayer(DPID id);
     void RemoveNode(uint32_t node);
@@ -216,6 +223,7 @@ private:
         return phase_ == Phase::kClient || phase_ == Phase::kHost || phase_ == Phase::kMigrating;
     }
     Clock::time_point StillNow() const { return opt_.stillClock ? opt_.stillClock() : Clock::now(); }
+    Clock::time_point BudgetNow() const { return opt_.budgetClock ? opt_.budgetClock() : Clock::now(); }
     std::chrono::milliseconds TickInterval() const {
         return std::clamp(opt_.keepAliveTimeout / 4, std::chrono::milliseconds(5),
                           std::chrono::milliseconds(1000));
@@ -246,9 +254,8 @@ private:
     HRESULT pendingResult_ = DP_OK;
     // Links.
     std::set<LinkPtr> links_;
-    size_t overBound_ = 0;                   // links whose queue is over the bound
-    std::vector<LinkPtr> unread_;            // links whose reading waits for the queues to drain
-    std::atomic<bool> readsWait_{false};     // unread_ may wait for the own player's queue to drain
+    std::vector<LinkPtr> unread_;            // links whose reading waits for the own player's queue
+    std::atomic<bool> readsWait_{false};     // unread_ may wait: the own player's next take looks again
     LinkPtr hostLink_;                       // client
     std::map<uint32_t, LinkPtr> peerLinks_;  // host: node -> link
     std::map<uint32_t, Backlog> backlog_;    // new host: frames for nodes yet to rejoin

@@ -189,6 +189,9 @@ LinkPtr NetSession::AddLink(tcp::socket socket) {
     if (!ec) link->peerIp = remote.address().to_string();
     auto local = link->sock.local_endpoint(ec);
     if (!ec) link->localIp = local.address().to_string();
+    link->budgetFrames = opt_.readBudget.burstFrames;
+    link->budgetBytes = opt_.readBudget.burstBytes;
+    link->budgetAt = BudgetNow();
     links_.insert(link);
     return link;
 }
@@ -224,8 +227,16 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->lastRecv = Clock::now();
     const bool hadPartial = link->inUsed > 0;
     link->inUsed += n;
+    TakeFrames(link, hadPartial);
+}
+
+// Handles the whole frames in the link's buffer as far as its budget goes,
+// then reads on unless its reading waits: for the budget, or for the own
+// player to take what this link brought it.
+void NetSession::TakeFrames(const LinkPtr& link, bool hadPartial) {
     const uint8_t* in = link->in.get();
     size_t at = 0;
+    bool broke = false;
     while (link->open && link->inUsed - at >= kFrameHeader) {
         uint32_t size;
         std::memcpy(&size, in + at, 4);
@@ -235,6 +246,12 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
             return;
         }
         if (link->inUsed - at - kFrameHeader < size) break;
+        if (!Affords(*link)) {
+            broke = true;
+            break;
+        }
+        link->budgetFrames -= 1;
+        link->budgetBytes -= kFrameHeader + size;
         // A large frame alone in the buffer may be queued without a copy.
         if (at == 0 && kFrameHeader + size == link->inUsed && size >= 16 * 1024) takeable_ = link.get();
         bool ok = HandleFrame(link, in + at + kFrameHeader, size);
@@ -253,20 +270,70 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     link->inUsed -= at;
     if (link->inUsed && at) std::memmove(link->in.get(), in + at, link->inUsed);
     if (link->inUsed && (at || !hadPartial)) link->frameStarted = link->lastRecv;
-    if (ReadWaits(*link)) {
-        link->unread = true;
-        unread_.push_back(link);
-        readsWait_ = true;
-        return;
-    }
-    StartRead(link);
+    if (broke)
+        WaitForBudget(link);
+    else if (!WaitForQueue(link))
+        StartRead(link);
 }
 
-// The host reads no node while a queue is over the bound; a client does not
-// read its host while its own player has more than the bound waiting.
+// Refills the link's read budget for the time gone by; true when it affords
+// another frame. A client reads its host unbudgeted.
+bool NetSession::Affords(Link& link) {
+    if (link.role == Link::Role::kHost) return true;
+    const auto& b = opt_.readBudget;
+    const auto now = BudgetNow();
+    if (now > link.budgetAt) {
+        const double s = std::chrono::duration<double>(now - link.budgetAt).count();
+        link.budgetFrames = std::min(b.burstFrames, link.budgetFrames + s * b.framesPerSecond);
+        link.budgetBytes = std::min(b.burstBytes, link.budgetBytes + s * b.bytesPerSecond);
+        link.budgetAt = now;
+    }
+    return link.budgetFrames >= 1 && link.budgetBytes > 0;
+}
+
+// The link's reading waits until its budget affords a frame again.
+void NetSession::WaitForBudget(const LinkPtr& link) {
+    using std::chrono::duration;
+    const auto& b = opt_.readBudget;
+    const double s =
+        std::max((1 - link->budgetFrames) / b.framesPerSecond, -link->budgetBytes / b.bytesPerSecond);
+    const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(duration<double>(s)),
+                                 std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+    link->unread = true;
+    link->readLater.expires_after(wait);
+    link->readLater.async_wait([this, link](const asio::error_code& ec) {
+        std::lock_guard lock(m_);
+        if (!ec && !shuttingDown_ && !Frozen() && link->open) ResumeRead(link);
+    });
+}
+
+// The link's reading waits while what it brought the own player is over its
+// share; true when it does. The own player's next take then looks again.
+bool NetSession::WaitForQueue(const LinkPtr& link) {
+    if (!ReadWaits(*link)) return false;
+    readsWait_ = true;  // before looking again: a take after this wakes ReadOn
+    if (!ReadWaits(*link)) return false;
+    link->unread = true;
+    unread_.push_back(link);
+    return true;
+}
+
+// At the host a node's link waits while what it brought the own player is over
+// the node's share of the bound; a client does not read its host while its
+// own player has more than the bound waiting.
 bool NetSession::ReadWaits(const Link& link) const {
-    if (link.role == Link::Role::kPeer) return phase_ == Phase::kHost && Congested();
+    if (link.role == Link::Role::kPeer && phase_ == Phase::kHost)
+        return queue_.BytesVia(link.node) > opt_.maxQueuedBytes / std::max<size_t>(1, peerLinks_.size());
     return link.role == Link::Role::kHost && queue_.Bytes() > opt_.maxQueuedBytes;
+}
+
+// A wait of the link's reading ends; it counts neither as its silence nor
+// against its frame in hand.
+void NetSession::ResumeRead(const LinkPtr& link) {
+    link->unread = false;
+    link->lastRecv = Clock::now();
+    if (link->inUsed) link->frameStarted = link->lastRecv;
+    TakeFrames(link, true);
 }
 
 // A data frame sent straight from the caller's buffer when the link is idle;
@@ -315,25 +382,11 @@ void NetSession::Queue(const LinkPtr& link, Frame frame) {
     const bool over = link->queued > opt_.maxQueuedBytes;
     link->queued += frame->size();
     link->out.push_back(std::move(frame));
-    if (!over && link->queued > opt_.maxQueuedBytes) {
-        ++overBound_;
-        link->overSince = Clock::now();
-    }
+    if (!over && link->queued > opt_.maxQueuedBytes) link->overSince = Clock::now();
     if (link->queued <= opt_.maxQueuedBytes * 2) return;
     std::fprintf(stderr, "kordalt: the session link to %s lets %zu bytes wait for it; it is dropped\n",
                  link->peerIp.c_str(), link->queued);
     WriteFailed(link);
-}
-
-// `bytes` of the link's queue went out, or the link closed with them.
-void NetSession::Drained(const LinkPtr& link, size_t bytes) {
-    const bool over = link->queued > opt_.maxQueuedBytes;
-    link->queued -= bytes;
-    if (over && link->queued <= opt_.maxQueuedBytes && --overBound_ == 0 && !unread_.empty())
-        OnIo([this] {
-            std::lock_guard lock(m_);
-            ReadOn();
-        });
 }
 
 // Over the bound for half the keep-alive time: the far side reads next to nothing.
@@ -349,24 +402,19 @@ void NetSession::DropStuck(const LinkPtr& link) {
     LinkDown(link);
 }
 
-// The queues drained: the links left unread are read again, the time they
-// were not read counting neither as silence nor against a frame in hand.
+// The own player took messages: the links no longer over their share are read again.
 void NetSession::ReadOn() {
     if (shuttingDown_) return;
-    const auto now = Clock::now();
+    readsWait_ = true;  // before looking: a take after this wakes ReadOn again
     std::vector<LinkPtr> ready;
     std::erase_if(unread_, [&](const LinkPtr& link) {
         if (link->open && ReadWaits(*link)) return false;
         ready.push_back(link);
         return true;
     });
-    readsWait_ = !unread_.empty();
-    for (const LinkPtr& link : ready) {
-        link->unread = false;
-        link->lastRecv = now;
-        if (link->inUsed) link->frameStarted = now;
-        if (link->open) StartRead(link);
-    }
+    if (unread_.empty()) readsWait_ = false;
+    for (const LinkPtr& link : ready)
+        if (link->open) ResumeRead(link);
 }
 
 // Sends what the socket takes now; the rest when it becomes writable.
@@ -386,7 +434,7 @@ void NetSession::Flush(const LinkPtr& link) {
         }
         link->lastSend = Clock::now();
         link->outAt += static_cast<size_t>(n);
-        Drained(link, static_cast<size_t>(n));
+        link->queued -= static_cast<size_t>(n);
         if (link->outAt == bytes.size()) {
             link->out.pop_front();
             link->outAt = 0;
@@ -421,10 +469,11 @@ void NetSession::CloseLink(const LinkPtr& link) {
     if (!link->open) return;
     link->open = false;
     links_.erase(link);
-    Drained(link, link->queued);
+    link->queued = 0;
     OnIo([link] {
         asio::error_code ec;
         link->sock.close(ec);
+        link->readLater.cancel();
     });
     cv_.notify_all();
 }

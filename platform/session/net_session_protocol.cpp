@@ -247,7 +247,7 @@ bool NetSession::HandleAtClient(const LinkPtr& link, FrameType type, WireReader&
             DPID from = r.U32(), to = r.U32();
             if (!r.Ok()) return false;
             if (local_ && from != local_ && (to == DPID_ALLPLAYERS || to == local_))
-                DeliverHere(from, body + kDataOverhead, n - kDataOverhead);
+                DeliverHere(from, body + kDataOverhead, n - kDataOverhead, host_);
             return true;
         }
         case FrameType::kKick:
@@ -340,7 +340,7 @@ void NetSession::Route(DPID from, DPID to, const uint8_t* data, size_t size, uin
             Frame frame = DataFrame(from, to, data, size);
             for (uint32_t node : targets) ToNode(node, frame);
         }
-        if (local_ && local_ != from) DeliverHere(from, data, size);  // last: it may take the buffer
+        if (local_ && local_ != from) DeliverHere(from, data, size, origin);  // last: it may take the buffer
         return;
     }
     auto it = players_.find(to);
@@ -348,15 +348,15 @@ void NetSession::Route(DPID from, DPID to, const uint8_t* data, size_t size, uin
     if (it->second.node != self_)
         toNode(it->second.node);
     else if (to == local_)
-        DeliverHere(from, data, size);
+        DeliverHere(from, data, size, origin);
 }
 
-void NetSession::DeliverHere(DPID from, const uint8_t* data, size_t size) {
+void NetSession::DeliverHere(DPID from, const uint8_t* data, size_t size, uint32_t via) {
     if (takeable_ && takeable_->in && data >= takeable_->in.get()) {
         size_t offset = static_cast<size_t>(data - takeable_->in.get());
-        queue_.PushData(from, local_, std::move(takeable_->in), takeable_->inSize, offset, size);
+        queue_.PushData(from, local_, std::move(takeable_->in), takeable_->inSize, offset, size, via);
     } else {
-        queue_.PushData(from, local_, data, size);
+        queue_.PushData(from, local_, data, size, via);
     }
 }
 

@@ -12,6 +12,7 @@ void ReceiveQueue::Begin(DPID self, IDPSignal* signal, std::vector<PlayerEntry> 
     lost_ = false;
     queue_.clear();
     bytes_ = 0;
+    bytesVia_.clear();
     view_ = std::move(players);
 }
 
@@ -22,6 +23,7 @@ void ReceiveQueue::End() {
     lost_ = false;
     queue_.clear();
     bytes_ = 0;
+    bytesVia_.clear();
     view_.clear();
 }
 
@@ -43,20 +45,22 @@ void ReceiveQueue::Push(Message m) {
         if (!self_ || lost_) return;
         lost_ = m.from == 0 && m.sysType == DPSYS_SESSIONLOST;
         bytes_ += Held(m);
+        if (m.via) bytesVia_[m.via] += Held(m);
         queue_.push_back(std::move(m));
     }
     if (signal_) signal_->Set();
 }
 
-void ReceiveQueue::PushData(DPID from, DPID to, const uint8_t* data, size_t size) {
+void ReceiveQueue::PushData(DPID from, DPID to, const uint8_t* data, size_t size, uint32_t via) {
     auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
     if (size) std::memcpy(block.get(), data, size);
-    PushData(from, to, std::move(block), size, 0, size);
+    PushData(from, to, std::move(block), size, 0, size, via);
 }
 
 void ReceiveQueue::PushData(DPID from, DPID, std::unique_ptr<uint8_t[]> block, size_t capacity, size_t offset,
-                            size_t size) {
+                            size_t size, uint32_t via) {
     Message m;
+    m.via = via;
     m.from = from;
     m.block = std::move(block);
     m.capacity = capacity;
@@ -79,6 +83,7 @@ void ReceiveQueue::DropWaiting() {
     std::lock_guard lock(m_);
     queue_.clear();
     bytes_ = 0;
+    bytesVia_.clear();
 }
 
 void ReceiveQueue::PushHost() { Push({0, DPSYS_HOST, {}, 0, {}, 0, 0}); }
@@ -151,6 +156,10 @@ HRESULT ReceiveQueue::Receive(DPID* from, DPID* to, uint32_t flags, void* data, 
     Apply(m);
     constexpr size_t kLarge = 16 * 1024, kSpares = 4;
     bytes_ -= Held(m);
+    if (m.via) {
+        auto via = bytesVia_.find(m.via);
+        if ((via->second -= Held(m)) == 0) bytesVia_.erase(via);
+    }
     if (m.capacity >= kLarge && spares_.size() < kSpares)
         spares_.push_back({std::move(queue_.front().block), m.capacity});
     queue_.pop_front();
@@ -178,6 +187,12 @@ std::vector<PlayerEntry> ReceiveQueue::View() const {
 size_t ReceiveQueue::Bytes() const {
     std::lock_guard lock(m_);
     return bytes_;
+}
+
+size_t ReceiveQueue::BytesVia(uint32_t via) const {
+    std::lock_guard lock(m_);
+    auto it = bytesVia_.find(via);
+    return it == bytesVia_.end() ? 0 : it->second;
 }
 
 }  // namespace kordalt::dplay

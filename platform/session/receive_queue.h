@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,10 +28,11 @@ public:
     bool Active() const;
     DPID Self() const;
 
-    void PushData(DPID from, DPID to, const uint8_t* data, size_t size);
+    // `via`: the node whose link brought the message (0: none), whose bytes waiting BytesVia counts.
+    void PushData(DPID from, DPID to, const uint8_t* data, size_t size, uint32_t via = 0);
     // Takes a block that holds the message at `offset`.
     void PushData(DPID from, DPID to, std::unique_ptr<uint8_t[]> block, size_t capacity, size_t offset,
-                  size_t size);
+                  size_t size, uint32_t via = 0);
     void PushCreate(const PlayerEntry& player, uint32_t currentPlayers);
     void PushDestroy(const PlayerEntry& player);
     // Nothing is queued after the loss, until Begin or End.
@@ -46,6 +48,8 @@ public:
     std::vector<PlayerEntry> View() const;
     // Bytes held by the messages waiting, their own records included.
     size_t Bytes() const;
+    // Of them, those of the messages that came by node `via`'s link.
+    size_t BytesVia(uint32_t via) const;
 
 private:
     struct Message {
@@ -56,6 +60,7 @@ private:
         std::unique_ptr<uint8_t[]> block;  // from != 0: the message is `size` bytes at `offset`
         size_t offset = 0, size = 0;
         size_t capacity = 0;  // of the block
+        uint32_t via = 0;
     };
     void Push(Message m);
     static uint32_t Size(const Message& m);
@@ -69,7 +74,8 @@ private:
     DPID self_ = 0;
     bool lost_ = false;
     std::deque<Message> queue_;
-    size_t bytes_ = 0;  // Held() of queue_'s messages
+    size_t bytes_ = 0;                     // Held() of queue_'s messages
+    std::map<uint32_t, size_t> bytesVia_;  // the same by node, of those that came by a node's link
     std::vector<PlayerEntry> view_;
     struct Spare {
         std::unique_ptr<uint8_t[]> block;

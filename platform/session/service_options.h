@@ -19,12 +19,22 @@ struct ServiceOptions {
     std::chrono::milliseconds connectTimeout{3000};     // joining a host
     uint32_t maxFrameSize = 4u << 20;                   // larger frames close the link
     // Bytes waiting to be sent on one link, past what its socket holds (four of
-    // the largest frames). While a link's queue, or the own player's, is over
-    // it, the host reads no node's link: nothing more comes to relay until the
-    // slow one has read; a client reads not its host while its own player has
-    // more than it waiting. A link over it for half the keep-alive time, or
-    // over twice it, is dropped as a silent one is.
+    // the largest frames). A link over it for half the keep-alive time, or over
+    // twice it, is dropped as a silent one is; the others are read on. The own
+    // player's messages waiting count against it too: at the host each node's
+    // link waits, unread, while what it sent the own player is over its share
+    // (the bound divided among the nodes); a client reads not its host while
+    // its own player has more than the bound waiting.
     size_t maxQueuedBytes = 16u << 20;
+    // What the host reads of one link, in frames and in bytes: a burst of so
+    // many, then so many a second (an honest game's largest bursts are its full
+    // states to every player and the map at the start). Past it, that link's
+    // reading waits for the budget to refill; the wait is not its silence.
+    // A client reads its host unbudgeted: the host relays everyone's.
+    struct ReadBudget {
+        double burstFrames = 1024, framesPerSecond = 256;
+        double burstBytes = 16u << 20, bytesPerSecond = 4u << 20;
+    } readBudget;
     // Links that have not joined: they send only frames this small, join within
     // connectTimeout, and there are at most so many of them from one address and in all.
     uint32_t maxUnjoinedFrame = 1024;
@@ -34,6 +44,9 @@ struct ServiceOptions {
     // The clock that tells how long the I/O thread stood still (tests move it
     // on); empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> stillClock;
+    // The clock that refills the read budgets (tests hold it and move it on);
+    // empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> budgetClock;
 
     // Defaults, overridden by KORDALT_DPLAY_BIND, KORDALT_DPLAY_PORT and
     // KORDALT_DPLAY_KEEPALIVE_MS when they are set.
