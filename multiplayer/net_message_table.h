@@ -29,7 +29,7 @@ enum class TNetSender : uint8_t {
 };
 
 // When a peer takes a message; outside these steps it is refused, except that
-// a year's traffic waits in the queue for its step.
+// a year's traffic, and what is held for the lobby, wait in the queue for their step.
 enum class TNetSteps : uint8_t {
     Lobby,  // no game runs here
     // No game runs here; while one runs it waits for the lobby: a player back

@@ -1232,6 +1232,7 @@ TEST_F(FourPeers, ASuccessorWithoutAStateGoesOnFromTheNewestResultOfTheDeadServe
         return m;
     };
     const TNetMessage y4 = result(4), y5 = result(5), y6 = result(6), otherY5 = result(5, 1000);
+    anna.queue.SetAcceptedMessages(TNetCodeSet{});  // she handed the game over
     struct Offer {
         NetPeer* from;
         const TNetMessage* result;
@@ -1271,7 +1272,7 @@ TEST_F(FourPeers, ASuccessorWithoutAStateGoesOnFromTheNewestResultOfTheDeadServe
         Net = TNetGame{};
         Net.GameServerID = anna.Id();
         PlayMode.GameMode = kNetworkClient;
-        for (NetPeer* p : {&boris, &clara}) p->queue.ClearNetQueue();
+        for (NetPeer* p : {&anna, &boris, &clara}) p->queue.ClearNetQueue();
         dave.queue.Refusals.Flush();
         DaveGathers(false);
         testing::internal::CaptureStderr();
@@ -1296,7 +1297,7 @@ TEST_F(FourPeers, ASuccessorWithoutAStateGoesOnFromTheNewestResultOfTheDeadServe
         EXPECT_EQ(PlayMode.GameMode, kServer);
         EXPECT_EQ(Net.ExitGame, TExitGame::None);
         EXPECT_EQ(Game.Year, c.year);
-        // Whoever answered with an older year gets the newest; his key came first.
+        // Whoever answered with an older year gets the newest.
         SendAllMessage(*dave.peer, "after", 0);
         for (auto [p, year] : {std::pair{&boris, c.borisYear}, std::pair{&clara, c.claraYear}}) {
             ASSERT_TRUE(test::WaitFor([&] { return p->queue.Holds(dx_Connect_Msg, dave.Id()); }));
