@@ -278,9 +278,9 @@ TChecked<> SurvivorResultFits(const TFullInf& full, std::set<uint32_t>& left) {
     return {};
 }
 
-// A survivor's result newer than this successor's own, or the first it holds:
-// it goes on from there. Two that differ leave it nothing it can trust: the
-// game closes for everyone.
+// A survivor's result newer than this successor's own, or than every one
+// offered to a successor that holds none: it goes on from there. Two of one
+// year that differ leave it nothing it can trust: the game closes for everyone.
 TChecked<> TakeSurvivorResult(TNetDelivery& d) {
     auto full = ReadFullInf(d.item.Data, dx_Game_SurvivorResult);
     if (!full) return full.Refusal();
@@ -298,6 +298,7 @@ TChecked<> TakeSurvivorResult(TNetDelivery& d) {
             for (uint32_t id : left) GiveStatesToComputer(id);
             return {};
         case TSuccession::TOffer::TakenAlready:
+        case TSuccession::TOffer::Older:
             return {};
         case TSuccession::TOffer::OutsideTheYear:
             return TRefused{"year " + std::to_string(year) + ", not the one after the successor's"};
@@ -389,7 +390,7 @@ using enum TNetSteps;
 constexpr TNetMessageKind kMessages[] = {
     {dx_Connect_Msg, "chat line", AnyToAll, AnyPlayer, Both, [] { return ChatMessageSize(kChatLineLength); },
      TakeChat},
-    {dx_Connect_Flag, "ready switch", AnyToAll, AnyPlayer, Lobby, ValueSize, TakeReadyFlag},
+    {dx_Connect_Flag, "ready switch", AnyToAll, AnyPlayer, HeldForTheLobby, ValueSize, TakeReadyFlag},
     {dx_Connect_TurnDelay, "turn duration", ServerToClients, LobbyServer, Lobby, ValueSize, TakeTurnDelay},
     {dx_Connect_SendMap, "lobby map", ServerToClients, LobbyServer, Lobby, MapSize, TakeLobbyMap},
     {dx_Connect_LoadGame, "everyone ready", ServerToClients, LobbyServer, Lobby, ValueSize, TakeLoadGame},
@@ -457,7 +458,7 @@ bool TakenInThisStep(TNetSteps steps, const TNetYearLoop& loop) {
     if (steps == Both) return true;
     if (steps == Waiting) return Net.GameRunning == 0;
     if (steps == YearOrItsEnd) return Net.GameRunning != 0 || loop.HoldsAFinishedGame();
-    return (steps == Lobby) == (Net.GameRunning == 0);
+    return (steps == Lobby || steps == HeldForTheLobby) == (Net.GameRunning == 0);
 }
 
 // Whether the sender may send `kind`, by the table's row.
@@ -513,9 +514,10 @@ TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
 const TNetCodeSet AllMessageCodes = CodesWhere([](TNetSteps) { return true; });
 const TNetCodeSet YearMessages = CodesWhere([](TNetSteps s) { return s == YearResult || s == TurnEnd; });
 const TNetCodeSet LobbyMessages = AllMessageCodes & ~YearMessages;
-const TNetCodeSet TurnTopMessages = AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == TurnEnd; });
-const TNetCodeSet LocalTurnMessages =
-    AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == YearResult; });
+const TNetCodeSet RunMessages =
+    AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == HeldForTheLobby; });
+const TNetCodeSet TurnTopMessages = RunMessages & ~CodesWhere([](TNetSteps s) { return s == TurnEnd; });
+const TNetCodeSet LocalTurnMessages = RunMessages & ~CodesWhere([](TNetSteps s) { return s == YearResult; });
 
 const TNetMessageKind* FindNetMessageKind(uint32_t code) {
     for (const TNetMessageKind& kind : kMessages)

@@ -178,7 +178,7 @@ void TNetYearLoop::StartRun() {
     takenResult_ = {};
     succession_.Start(Net.GameServerID);
     Net.GameRunning = 1;
-    queue_.SetAcceptedMessages(AllMessageCodes);
+    queue_.SetAcceptedMessages(RunMessages);
 }
 
 bool TNetYearLoop::NoResultCanCome() const {
@@ -304,12 +304,13 @@ void TNetYearLoop::ResultTaken(TNetMessage full) {
     takenResult_ = {std::move(full), serverKey_.value_or(TResultPublicKey{})};
 }
 
-// The players learn this server's key before its first result.
+// The players learn this server's key before its first result. A successor
+// checks the survivors' results with the gone server's key until it has them all.
 void TNetYearLoop::AnnounceKey() {
     if (!ownKey_) ownKey_.emplace();
+    if (!succession_.Gathering()) serverKey_ = ownKey_->Public();
     if (keyAnnounced_) return;
     SendServerKey(peer_, ownKey_->Public());
-    serverKey_ = ownKey_->Public();
     keyAnnounced_ = true;
 }
 

@@ -8,7 +8,7 @@ void TSuccession::Start(uint32_t server) {
     awaited_.clear();
     answeredYears_.clear();
     calls_.clear();
-    resultTaken_.reset();
+    offered_.clear();
 }
 
 void TSuccession::End(uint8_t year, bool served) {
@@ -64,7 +64,7 @@ TSuccessionActions TSuccession::ServerGone(uint32_t self, uint32_t successor,
     awaited_ = survivors;
     deadline_ = now + bound_;
     calledWith_ = ownYear;
-    resultTaken_.reset();
+    offered_.clear();
     TSuccessionActions a = FinishWhenAllAnswered(ownYear);
     a.call = !survivors.empty();
     return a;
@@ -94,10 +94,11 @@ TSuccessionActions TSuccession::Called(uint32_t from, uint8_t callerYear, uint8_
 
 TSuccession::TOffer TSuccession::OfferedResult(uint8_t year, uint64_t shared) {
     if (calledWith_ != 0 && year != calledWith_ + 1) return TOffer::OutsideTheYear;
-    if (resultTaken_)
-        return *resultTaken_ == std::pair{year, shared} ? TOffer::TakenAlready : TOffer::UnlikeTheOneTaken;
-    resultTaken_ = {year, shared};
-    return TOffer::Take;
+    const bool newest = offered_.empty() || year > offered_.rbegin()->first;
+    const auto [it, first] = offered_.try_emplace(year, shared);
+    if (!first && it->second != shared) return TOffer::UnlikeTheOneTaken;
+    if (newest) return TOffer::Take;
+    return first || year < offered_.rbegin()->first ? TOffer::Older : TOffer::TakenAlready;
 }
 
 TSuccessionActions TSuccession::Answered(uint32_t from, uint8_t year, uint8_t ownYear) {

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -78,10 +77,11 @@ public:
     // A survivor's result offered to this successor: its year and a digest of
     // what the dead server sent everyone alike. The dead server computed one
     // year: a result is taken when it is one year newer than the year the
-    // successor called with (any year when it held none). Where two survivors
-    // hold newer results that differ, the successor cannot tell which one the
-    // server sent: it takes neither.
-    enum class TOffer : uint8_t { Take, TakenAlready, OutsideTheYear, UnlikeTheOneTaken };
+    // successor called with; when it held none, when it is newer than every
+    // one offered before (an older one is a survivor behind, or a replay).
+    // Where two survivors hold results of one year that differ, the successor
+    // cannot tell which one the server sent: it takes neither.
+    enum class TOffer : uint8_t { Take, TakenAlready, Older, OutsideTheYear, UnlikeTheOneTaken };
     TOffer OfferedResult(uint8_t year, uint64_t shared);
     // A survivor's answer: the year of its latest result (its newer result, and
     // its turn, were taken before). `ownYear` is the successor's year now.
@@ -103,8 +103,8 @@ private:
     uint32_t server_ = 0;  // the server, or the successor awaited
     std::set<uint32_t> awaited_;
     std::map<uint32_t, uint8_t> answeredYears_;
-    uint8_t calledWith_ = 0;                                   // the successor's year when it called
-    std::optional<std::pair<uint8_t, uint64_t>> resultTaken_;  // year and digest
+    uint8_t calledWith_ = 0;               // the successor's year when it called
+    std::map<uint8_t, uint64_t> offered_;  // the digest of each year offered
     TClock::time_point deadline_{};
     uint8_t endedYear_ = 0;
     bool servedTheEnd_ = false;

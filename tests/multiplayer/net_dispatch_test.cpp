@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "game/game_loop.h"
@@ -924,11 +925,12 @@ protected:
         PlayMode.TurnMinutes = 3;
         Net.GameServerID = anna.Id();
     }
-    // Dave gathers once Anna handed the game over; what reaches Boris and Clara waits.
-    void DaveGathers() {
+    // Dave gathers once Anna handed the game over, holding a state of the game
+    // unless told; what reaches Boris and Clara waits.
+    void DaveGathers(bool holdsAState = true) {
         dave.loop.StartRun();
         dave.loop.ServerKeyTaken(TestKey().Public());  // Anna's, with the run's start
-        Net.FullStateHeld = 1;
+        Net.FullStateHeld = holdsAState ? 1 : 0;
         boris.queue.SetAcceptedMessages(TNetCodeSet{});
         clara.queue.SetAcceptedMessages(TNetCodeSet{});
         DispatchNetMessage(Item(anna.Id(), MakeValueMessage(dx_Game_Exit, 1)), dave.loop, dave.lobby);
@@ -1211,6 +1213,169 @@ TEST_F(FourPeers, TheSuccessorTellsThePlayersWhoLeftItHeard) {
     EXPECT_FALSE(dave.loop.ReportsAwaited());
     EXPECT_EQ(Game.mGos[2].Player, 0u);
     EXPECT_TRUE(test::WaitFor([&] { return clara.queue.Holds(dx_Game_PlayerLeft, dave.Id()); }));
+}
+
+// Anna served and died after her year 5 was taken; Dave, her successor, holds
+// no state (her first one never reached him). Whatever order her genuine
+// results come in, older ones replayed or from a survivor behind among them,
+// he goes on from the newest without a note, and sends it to those behind;
+// only two of one year that differ close the game.
+TEST_F(FourPeers, ASuccessorWithoutAStateGoesOnFromTheNewestResultOfTheDeadServer) {
+    const auto start = std::make_unique<GameState>(Game);
+    // Anna's signed result of `year`, as a survivor sends it to Dave.
+    const auto result = [&](uint16_t year, int32_t money = 0) {
+        Game.Year = year;
+        Game.mGos[1].Money += money;
+        TNetMessage m = Signed(MakeFullInf(anna.Id(), 3));
+        NameFullInfServer(m, dave.Id(), dx_Game_SurvivorResult);
+        Game = *start;
+        return m;
+    };
+    const TNetMessage y4 = result(4), y5 = result(5), y6 = result(6), otherY5 = result(5, 1000);
+    anna.queue.SetAcceptedMessages(TNetCodeSet{});  // she handed the game over
+    struct Offer {
+        NetPeer* from;
+        const TNetMessage* result;
+    };
+    const struct {
+        const char* what;
+        std::vector<Offer> offers;
+        int borisYear, claraYear;  // in their answers
+        int year;                  // Dave goes on from; 0: the game is closed
+    } cases[] = {
+        {"Boris replays year 4, then Clara's year 5", {{&boris, &y4}, {&clara, &y5}}, 5, 5, 5},
+        {"Clara's year 5, then Boris's replay of year 4", {{&clara, &y5}, {&boris, &y4}}, 5, 5, 5},
+        {"a replay of year 4 between the two years 5",
+         {{&boris, &y5}, {&clara, &y4}, {&clara, &y5}},
+         5,
+         5,
+         5},
+        {"a replay, then year 5, then year 6 Clara took",
+         {{&boris, &y4}, {&boris, &y5}, {&clara, &y6}},
+         5,
+         6,
+         6},
+        {"year 6 Clara took, then Boris's year 5 and a replay",
+         {{&clara, &y6}, {&boris, &y5}, {&boris, &y4}},
+         5,
+         6,
+         6},
+        {"a replay, then two years 5 that differ",
+         {{&boris, &y4}, {&clara, &y5}, {&boris, &otherY5}},
+         5,
+         5,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game = *start;
+        Net = TNetGame{};
+        Net.GameServerID = anna.Id();
+        PlayMode.GameMode = kNetworkClient;
+        for (NetPeer* p : {&anna, &boris, &clara}) p->queue.ClearNetQueue();
+        dave.queue.Refusals.Flush();
+        DaveGathers(false);
+        testing::internal::CaptureStderr();
+        for (const Offer& o : c.offers)
+            DispatchNetMessage(Item(o.from->Id(), *o.result), dave.loop, dave.lobby);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.year == 0) {
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            EXPECT_NE(log.find("refused: unlike another survivor's result of the year"), std::string::npos)
+                << log;
+            EXPECT_EQ(Net.ExitGame, TExitGame::ClosedByServer);
+            continue;
+        }
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(Net.ExitGame, TExitGame::None);
+        EXPECT_EQ(Game.Year, c.year);
+        DispatchNetMessage(Item(boris.Id(), MakeSurvivorAnswer(static_cast<uint8_t>(c.borisYear), false)),
+                           dave.loop, dave.lobby);
+        DispatchNetMessage(Item(clara.Id(), MakeSurvivorAnswer(static_cast<uint8_t>(c.claraYear), false)),
+                           dave.loop, dave.lobby);
+        EXPECT_FALSE(dave.loop.ReportsAwaited());
+        EXPECT_EQ(PlayMode.GameMode, kServer);
+        EXPECT_EQ(Net.ExitGame, TExitGame::None);
+        EXPECT_EQ(Game.Year, c.year);
+        // Whoever answered with an older year gets the newest.
+        SendAllMessage(*dave.peer, "after", 0);
+        for (auto [p, year] : {std::pair{&boris, c.borisYear}, std::pair{&clara, c.claraYear}}) {
+            ASSERT_TRUE(test::WaitFor([&] { return p->queue.Holds(dx_Connect_Msg, dave.Id()); }));
+            EXPECT_EQ(p->queue.Holds(dx_Game_SendFull, dave.Id()), year < c.year) << p->Id();
+        }
+    }
+}
+
+// The windows of a successor that serves while it still gathers: its turn
+// runs `duringTurn`, and then it leaves the game.
+class LeavingTurnUi final : public INetLoopUi {
+public:
+    void BeginNetGame() override {}
+    void WaitForYear(const TWaitCheck&) override {}
+    TTurnResult PlayTurn() override {
+        duringTurn();
+        Net.ExitGame = TExitGame::AbortedHere;
+        return TTurnResult::Next;
+    }
+    void WaitForOthers(const std::vector<std::string>&, const TWaitCheck&) override {}
+    void ShowDefeat(uint8_t) override {}
+    bool AskOthersContinue() override { return true; }
+    void GameLost(bool) override {}
+    std::function<void()> duringTurn;
+};
+
+// Boris and Clara took the year Anna computed before she died. Dave, her
+// successor, takes Boris's and serves it at once, signed with his own key,
+// while he still awaits Clara: her result, the same, is no forgery and
+// changes nothing.
+TEST_F(FourPeers, ASurvivorsResultLikeTheOneTakenIsNoForgeryOnceTheSuccessorSigns) {
+    DaveGathers();
+    Game.Year = 6;
+    TNetMessage boriss = Signed(MakeFullInf(anna.Id(), 3)), clarass = boriss;
+    NameFullInfServer(boriss, dave.Id(), dx_Game_SurvivorResult);
+    NameFullInfServer(clarass, dave.Id(), dx_Game_SurvivorResult);
+    Game.Year = 5;
+    DispatchNetMessage(Item(boris.Id(), boriss), dave.loop, dave.lobby);
+    ASSERT_EQ(Game.Year, 6);
+    LeavingTurnUi ui;
+    std::string log = "not run";
+    ui.duringTurn = [&] {
+        ASSERT_TRUE(dave.loop.AwaitsAnswerOf(clara.Id()));
+        testing::internal::CaptureStderr();
+        DispatchNetMessage(Item(clara.Id(), clarass), dave.loop, dave.lobby);
+        log = testing::internal::GetCapturedStderr();
+    };
+    dave.loop.Play(ui);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(Game.Year, 6);
+}
+
+// A ready switch that comes while a game runs here is a player's, back in the
+// lobby before the game's close reached this peer: Clara takes it once she is
+// back there too, and notes nothing.
+TEST_F(NetDispatch, AReadySwitchCrossingTheGamesCloseWaitsForTheLobby) {
+    PlayMode.GameMode = kNetworkClient;
+    Net.GameServerID = anna.Id();
+    clara.loop.StartRun();
+    clara.queue.Refusals.Flush();
+    for (NetPeer* p : {&anna, &boris}) p->queue.SetAcceptedMessages(TNetCodeSet{});
+    testing::internal::CaptureStderr();
+    // Boris took Anna's close first; her word follows her close.
+    SendStartNewGame(*boris.peer, false);
+    SendCloseGame(*anna.peer);
+    SendStartNewGame(*anna.peer, false);
+    SendAllMessage(*anna.peer, "after", 0);
+    ASSERT_TRUE(test::WaitFor([&] {
+        return Net.ExitGame == TExitGame::ClosedByServer && !clara.lobby.calls.empty() &&
+               clara.lobby.calls.back().starts_with("chat anna after");
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::none_of(clara.lobby.calls.begin(), clara.lobby.calls.end(),
+                             [](const std::string& call) { return call.starts_with("ready"); }));
+    EnterNetLobby(clara.queue);
+    std::vector<std::string> marks(clara.lobby.calls.end() - 2, clara.lobby.calls.end());
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{"ready anna 0 3", "ready boris 0 3"}));
 }
 
 }  // namespace

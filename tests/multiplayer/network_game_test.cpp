@@ -468,6 +468,24 @@ TEST_F(WaitingPlayer, ThatJoinedLearnsTheGamesServerFromTheLobbysServer) {
         << log;
 }
 
+// The lobby's server naming the newcomer himself the game's server is
+// refused with one note: Anna serves nothing, and follows the server Boris
+// names next.
+TEST_F(WaitingPlayer, ThatJoinedIsNeverToldHeServesTheGame) {
+    OpenTheSession({}, false);
+    testing::internal::CaptureStderr();
+    BorisTellsAnnaWhoServes(annaId);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "kordalt: message 25 (the game's server) from boris refused: names this peer\n");
+    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Lobby);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    lobby.lines.clear();
+    BorisTellsAnnaWhoServes(claraId);
+    EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+    EXPECT_EQ(Net.GameServerID, claraId);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+}
+
 // Anna hosts the session and left the game she served; Boris serves it now.
 // Clara, who joins, is told by Anna that Boris serves it.
 TEST_F(NetworkGameObject, TheLobbysServerTellsANewcomerWhoServesTheGame) {

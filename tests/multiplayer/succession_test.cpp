@@ -471,8 +471,9 @@ TEST(Succession, EachSuccessorIsAnsweredOnce) {
 }
 
 // The dead server computed one year: the successor takes a survivor's result
-// one year newer than the year it called with (any, when it held none), and
-// of two such results that differ, neither.
+// one year newer than the year it called with; holding none, it goes on from
+// the newest offered, an older one being a survivor behind or a replay. Of two
+// results of one year that differ, it takes neither.
 TEST(Succession, ASurvivorsResultIsTakenOnlyOneYearOnAndWhenNoneDiffers) {
     using TOffer = TSuccession::TOffer;
     const auto gathering = [](uint8_t year) {
@@ -496,7 +497,24 @@ TEST(Succession, ASurvivorsResultIsTakenOnlyOneYearOnAndWhenNoneDiffers) {
         {"two that differ", 5, {{6, 1}, {6, 2}}, {TOffer::Take, TOffer::UnlikeTheOneTaken}},
         {"a forged year after the true one", 5, {{6, 1}, {9, 2}}, {TOffer::Take, TOffer::OutsideTheYear}},
         {"none held: any year", 0, {{9, 1}}, {TOffer::Take}},
-        {"none held: two years", 0, {{9, 1}, {8, 1}}, {TOffer::Take, TOffer::UnlikeTheOneTaken}},
+        {"none held: a year back after the newest", 0, {{9, 1}, {8, 1}}, {TOffer::Take, TOffer::Older}},
+        {"none held: the newer after a year back", 0, {{8, 1}, {9, 2}}, {TOffer::Take, TOffer::Take}},
+        {"none held: a replay between the newest twice",
+         0,
+         {{9, 1}, {8, 2}, {9, 1}},
+         {TOffer::Take, TOffer::Older, TOffer::TakenAlready}},
+        {"none held: a replay again after the newest",
+         0,
+         {{8, 2}, {9, 1}, {8, 2}},
+         {TOffer::Take, TOffer::Take, TOffer::Older}},
+        {"none held: two of the newest year that differ",
+         0,
+         {{9, 1}, {9, 2}},
+         {TOffer::Take, TOffer::UnlikeTheOneTaken}},
+        {"none held: two of an older year that differ",
+         0,
+         {{8, 1}, {9, 2}, {8, 3}},
+         {TOffer::Take, TOffer::Take, TOffer::UnlikeTheOneTaken}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
