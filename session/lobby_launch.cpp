@@ -8,6 +8,11 @@
 namespace kordalt {
 namespace {
 
+bool IsLaunchOption(const std::string& arg) {
+    return arg == "--session-create" || arg == "--session-join" || arg == "--session-player" ||
+           arg == "--session-host" || arg == "--session-port";
+}
+
 TLaunchOptions& CurrentOptions() {
     static TLaunchOptions options;
     return options;
@@ -33,11 +38,10 @@ TLaunchOptions ParseLobbyLaunch(const std::vector<std::string>& args) {
     bool haveCreate = false, haveJoin = false, anyOption = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        bool known = option == "--session-create" || option == "--session-join" ||
-                     option == "--session-player" || option == "--session-host" || option == "--session-port";
-        if (!known) continue;
+        if (!IsLaunchOption(option)) continue;
         anyOption = true;
-        if (i + 1 >= args.size()) return Refused(TReason::NoValue, option);
+        // The next option is no value: this one has none.
+        if (i + 1 >= args.size() || IsLaunchOption(args[i + 1])) return Refused(TReason::NoValue, option);
         const std::string& value = args[++i];
         if (option == "--session-create" || option == "--session-join") {
             (option == "--session-create" ? haveCreate : haveJoin) = true;

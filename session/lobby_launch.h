@@ -25,7 +25,7 @@ struct TLobbyLaunch {
 // Why the launch options were refused.
 struct TLaunchOptionError {
     enum class TReason {
-        NoValue,       // the option is the last argument
+        NoValue,       // the option is the last argument, or another option follows it
         EmptyValue,    // a session or player name is empty
         BadPort,       // not a whole number from 1 to 65535
         BothSessions,  // --session-create and --session-join

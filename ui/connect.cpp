@@ -114,12 +114,20 @@ TConnect::TConnect(QWidget* parent, std::unique_ptr<TPeerPlay> peer)
         lobby.Network.PlayYears(windows);
     };
     BuildControls();
+    connect(Session, &TPeerPlay::EventHandled, this, [this] { NetworkEventHandled(); });
     InstallHelpKey(this, kLobbyHelpTopic);
     FormCreate();
 }
 
+// The session closes as the network game goes: nobody is told any more.
 TConnect::~TConnect() {
+    disconnect(Session, nullptr, this, nullptr);
     if (Connect == this) Connect = nullptr;
+}
+
+void TConnect::NetworkEventHandled() {
+    ReadyWatch->Poke();
+    if (MultiPlayer) MultiPlayer->WaitWatch->Poke();
 }
 
 void TConnect::BuildControls() {
@@ -183,10 +191,7 @@ void TConnect::BuildControls() {
     connect(StartCheck, &TExSwitch::OnOff, this, [this] { StartCheckOff(); });
     LeaveButton = MakeControl<TExSpeedButton>(this, "SpeedButton1", {482, 414, 150, 58});
     connect(LeaveButton, &TExSpeedButton::OnClick, this, [this] { LeaveClick(); });
-    ReadyTimer = new QTimer(this);
-    ReadyTimer->setObjectName("Timer1");
-    ReadyTimer->setInterval(1);
-    connect(ReadyTimer, &QTimer::timeout, this, [this] { StartWhenAllReady(); });
+    ReadyWatch = new TNetWatch(this, "Timer1", [this] { StartWhenAllReady(); });
 }
 
 void TConnect::FormCreate() {
@@ -249,10 +254,10 @@ void TConnect::FormShow() {
     if (PlayMode.GameMode != kNetworkClient) TurnLengthChange();
     Net.AcceptHalfInf = 0;
     Net.AcceptFullInf = 0;
-    ReadyTimer->start();
+    ReadyWatch->Start();
 }
 
-void TConnect::FormHide() { ReadyTimer->stop(); }
+void TConnect::FormHide() { ReadyWatch->Stop(); }
 
 void TConnect::FormClose() { Network.LeaveSession(); }
 
@@ -507,12 +512,12 @@ bool TConnect::DealStates() {
 void TConnect::StartWhenAllReady() {
     const bool ready = AllReady(Session->Players().Count()) && Session->Players().Count() > 0;
     if (!ready) return;
-    ReadyTimer->stop();
+    ReadyWatch->Stop();
     AlignScreens(this);
     PreviousScreen = nullptr;
     if (PlayMode.GameMode != kNetworkClient && !DealStates()) {
         StartCheck->SetStateOn(false);
-        ReadyTimer->start();
+        ReadyWatch->Start();
         return;
     }
     RunGame();
@@ -536,7 +541,7 @@ void TConnect::RunGame() {
         return;
     }
     // Back in the lobby: nobody ready (the network game said so for this
-    // peer), the timer waits for the next game.
+    // peer), the watch waits for the next game.
     {
         const QSignalBlocker quiet(StartCheck);
         StartCheck->SetStateOn(false);
@@ -547,7 +552,7 @@ void TConnect::RunGame() {
     show();
     MapPicture->hide();
     for (int row = 0; row < PlayerList->Items().Count(); ++row) PlayerList->SetItemChecked(row, false);
-    ReadyTimer->start();
+    ReadyWatch->Start();
     // A player who left a game the others play on sees it as it was, until its
     // server's news.
     if (Network.Rules().Stage() == TLobbyRules::TStage::Waiting) {
@@ -585,7 +590,7 @@ void TConnect::LoadGameClick() {
         if (!ownSaved || !AskYesNo(Qs(LangText(kPlayersDifferQuestion)))) return;
     }
     SendAllLoadGame(*Session);
-    ReadyTimer->stop();
+    ReadyWatch->Stop();
     RunGame();
 }
 

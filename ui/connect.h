@@ -18,7 +18,6 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class QTextEdit;
-class QTimer;
 
 namespace kordalt {
 
@@ -27,6 +26,7 @@ class TExSlider;
 class TExSpeedButton;
 class TExSpinEdit;
 class TExSwitch;
+class TNetWatch;
 
 // 1 when this peer was alone in the session when it opened.
 extern uint8_t LobbyHost;
@@ -133,7 +133,7 @@ public:
     TExSwitch* StartCheck = nullptr;
     QFrame* StartShape = nullptr;
     TExSpeedButton* LeaveButton = nullptr;
-    QTimer* ReadyTimer = nullptr;  // starts the game once everyone is ready
+    TNetWatch* ReadyWatch = nullptr;  // starts the game once everyone is ready
     QMenu* mnuOffUser = nullptr;
     // The open handler refused this peer (duplicate name or address); the lobby closes.
     bool Refused = false;
@@ -150,6 +150,8 @@ protected:
 
 private:
     void BuildControls();
+    // The lobby's and the waiting window's watches ask again.
+    void NetworkEventHandled();
     void ColourStartCheck(TColor colour);
     // States dealt at random to the session's players; false (with a message)
     // when there are fewer free states than players.

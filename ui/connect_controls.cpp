@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <utility>
 
 #include "controls/list_box.h"
 #include "multiplayer/net_messages.h"
@@ -33,5 +35,29 @@ TExCheckListBox* MakePlayerList(QWidget* parent, const QRect& r, int columns) {
     list->setEnabled(false);
     return list;
 }
+
+TNetWatch::TNetWatch(QObject* parent, const char* name, std::function<void()> ask)
+    : QObject(parent), ask_(std::move(ask)), soon_(new QTimer(this)) {
+    setObjectName(name);
+    soon_->setSingleShot(true);
+    soon_->setInterval(0);
+    connect(soon_, &QTimer::timeout, this, [this] { ask_(); });
+}
+
+void TNetWatch::Start() {
+    on_ = true;
+    soon_->start();
+}
+
+void TNetWatch::Stop() {
+    on_ = false;
+    soon_->stop();
+}
+
+void TNetWatch::Poke() {
+    if (on_ && !soon_->isActive()) soon_->start();
+}
+
+bool TNetWatch::Due() const { return soon_->isActive(); }
 
 }  // namespace kordalt

@@ -38,9 +38,6 @@ namespace kordalt {
 
 namespace {
 
-// Every wait asks this often, the first of a game and every later one.
-constexpr int kWatchTick = 1;
-
 // The picture of the window the player was in, in its place for as long as
 // this lives, beneath a box that ends the game.
 class TScreenPicture {
@@ -92,10 +89,7 @@ TMultiPlayer::TMultiPlayer(QWidget* parent) : QDialog(parent) {
     AbortButton->setObjectName("SpeedButton1");
     AbortButton->setGeometry(430, 414, 202, 56);
     connect(AbortButton, &TExSpeedButton::OnClick, this, [this] { AbortGameClick(); });
-    WaitTimer = new QTimer(this);
-    WaitTimer->setObjectName("Timer1");
-    WaitTimer->setInterval(kWatchTick);
-    connect(WaitTimer, &QTimer::timeout, this, [this] { WatchTheWait(); });
+    WaitWatch = new TNetWatch(this, "Timer1", [this] { WatchTheWait(); });
     TimerSec = new QTimer(this);
     TimerSec->setObjectName("TimerSec");
     TimerSec->setInterval(1000);
@@ -152,18 +146,21 @@ void TMultiPlayer::FormShow() { SecondsLabel()->clear(); }
 
 void TMultiPlayer::FormActivate() {
     WaitSeconds = 0;
-    WaitTimer->start();
+    WaitWatch->Start();
     TimerSec->start();
 }
 
 void TMultiPlayer::FormClose() {
-    WaitTimer->stop();
+    WaitWatch->Stop();
     TimerSec->stop();
 }
 
+// The wait's bounds that pass with time (a successor's wait for the
+// survivors) are asked with the seconds.
 void TMultiPlayer::TimerSecTimer() {
     ++WaitSeconds;
     SecondsLabel()->setText(QString::number(WaitSeconds));
+    WaitWatch->Poke();
 }
 
 void TMultiPlayer::WatchTheWait() {

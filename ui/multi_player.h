@@ -22,6 +22,7 @@ namespace kordalt {
 
 class TExCheckListBox;
 class TExSpeedButton;
+class TNetWatch;
 
 // The modal result of the abort button.
 constexpr int kAbortResult = 3;
@@ -70,7 +71,7 @@ public:
     QLabel* ServerSecondsLabel = nullptr;
     TExCheckListBox* PlayerList = nullptr;
     TExSpeedButton* AbortButton = nullptr;
-    QTimer* WaitTimer = nullptr;  // asks WaitEnded
+    TNetWatch* WaitWatch = nullptr;  // asks WaitEnded
     QTimer* TimerSec = nullptr;
 
 protected:

@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 #include "controls/list_box.h"
 #include "controls/slider.h"
@@ -150,7 +151,7 @@ TEST_F(Lobby, MapReadyAndStatesDealtStartTheGameOnEveryPeer) {
     for (auto* p : peers)
         p->Run([&] {
             p->lobby->show();
-            p->lobby->ReadyTimer->stop();
+            p->lobby->ReadyWatch->Stop();
         });
     EXPECT_EQ(anna.lobby->RolePages->currentIndex(), 0);
     EXPECT_EQ(boris.lobby->RolePages->currentIndex(), 1);
@@ -199,7 +200,7 @@ TEST_F(Lobby, MapReadyAndStatesDealtStartTheGameOnEveryPeer) {
         // Back in the lobby: nobody ready, the timer on again, no game running.
         EXPECT_FALSE(p->lobby->StartCheck->StateOn());
         EXPECT_FALSE(p->lobby->PlayerList->GetItemChecked(0));
-        EXPECT_TRUE(p->lobby->ReadyTimer->isActive());
+        EXPECT_TRUE(p->lobby->ReadyWatch->IsOn());
         EXPECT_EQ(p->world.running, 0);
     }
     // Every peer's chat shows the server's new-map notice, plain only on the server.
@@ -222,12 +223,38 @@ TEST_F(Lobby, MoreReadyPlayersThanFreeStatesDoNotStartAndDoNotHang) {
     EXPECT_FALSE(anna.lobby->StartCheck->StateOn());
 }
 
+// The lobby starts the game by itself once the last ready mark has come: the
+// mark's message is what makes it ask, nothing polls. One player alone, whose
+// events run in the process's own counters.
+TEST(LoneLobby, TheGameStartsByItselfWhenTheLastReadyMarkComes) {
+    FreshNetworkGame fresh;
+    test::MemoryService service;
+    ScopedSeed seed{5};
+    ScopedMessageBoxHook boxes{[](TMsgType, const QString&) { return TMsgButton::Ok; }};
+    TConnect anna(nullptr, service);
+    bool started = false;
+    anna.RunLoop = [&](TConnect&) {
+        started = true;
+        Net.ExitGame = TExitGame::ClosedByServer;
+    };
+    anna.Session->SetProviderName("TCP/IP");
+    anna.Session->OpenSession(true, "lobby", "anna");
+    anna.show();
+    anna.StatesSlider->SetValue(2);
+    anna.CreateMapClick();
+    ASSERT_TRUE(test::WaitFor([&] { return !anna.ReadyWatch->Due(); }));
+    EXPECT_FALSE(started);
+    anna.StartCheck->SetStateOn(true);
+    EXPECT_TRUE(test::WaitFor([&] { return started; }));
+    anna.hide();
+}
+
 TEST_F(Lobby, ControlsDoNotCoverEachOtherAndF1OpensTheLobbysHelp) {
     ASSERT_TRUE(AllSee(3));
     TConnect& lobby = *anna.lobby;
     anna.Run([&] {
         lobby.show();
-        lobby.ReadyTimer->stop();
+        lobby.ReadyWatch->Stop();
     });
     // The background and the map's place (its picture or caption) lie under the rest.
     std::vector<QWidget*> controls;
@@ -386,29 +413,67 @@ protected:
     TMultiPlayer window;
 };
 
-TEST_F(WaitingWindow, AClientWhoseSnapshotCameBeforeClosesAtTheFirstTick) {
+TEST_F(WaitingWindow, AClientWhoseSnapshotCameBeforeClosesAtTheFirstAsk) {
     Net.AcceptFullInf = 1;
-    int ticks = 0;
-    QObject::connect(window.WaitTimer, &QTimer::timeout, [&] { ++ticks; });
-    EXPECT_EQ(window.RunWait(TMultiPlayer::ClientWait, YearWaitEnd()), QDialog::Accepted);
-    EXPECT_EQ(ticks, 1);
+    int asked = 0;
+    const TWaitCheck yearWaitEnd = YearWaitEnd();
+    const TWaitCheck counted = [&] {
+        ++asked;
+        return yearWaitEnd();
+    };
+    EXPECT_EQ(window.RunWait(TMultiPlayer::ClientWait, counted), QDialog::Accepted);
+    EXPECT_EQ(asked, 1);
 }
 
-// The second wait of a game, and every later one, asks what ends it as often
-// as the first: a year that came is taken at once, not up to a second later.
-TEST_F(WaitingWindow, EveryWaitOfAGameAsksAsOftenAsTheFirst) {
-    std::vector<int> intervals;  // of the timer as each wait asks
+// Every wait of a game, the first and every later one, asks what ends it when
+// it shows and again after each network event: what came is taken at once,
+// not with the next second.
+TEST_F(WaitingWindow, EveryWaitAsksAgainAfterEachNetworkEvent) {
+    ASSERT_TRUE(AllSee(3));
+    MultiPlayer = &window;
+    int wait = 0;
     for (TMultiPlayer::TPage page :
          {TMultiPlayer::ClientWait, TMultiPlayer::ServerWait, TMultiPlayer::ClientWait}) {
-        int asked = 0;
+        SCOPED_TRACE(++wait);
+        const QString line = "wait " + QString::number(wait);
+        bool sent = false;
+        QTimer hang;  // a wait that nothing ends fails instead
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, &window, [&] { window.done(QDialog::Rejected); });
+        hang.start(test::kHangLimitMs);
         const int result = window.RunWait(page, [&] {
-            intervals.push_back(window.WaitTimer->interval());
-            return ++asked == 3 ? TWaitEnd::Arrived : TWaitEnd::None;
+            if (!std::exchange(sent, true)) {
+                window.TimerSec->stop();  // only the event asks again
+                boris.Run([&] { SendAllMessage(*boris.lobby->Session, Cs(line), clBlack); });
+            }
+            return anna.Chat().contains(line) ? TWaitEnd::Arrived : TWaitEnd::None;
         });
         EXPECT_EQ(result, QDialog::Accepted);
     }
-    ASSERT_EQ(intervals.size(), 9u);
-    EXPECT_EQ(intervals, std::vector<int>(9, intervals[0]));
+}
+
+// Idle, the lobby and the waiting window leave the program asleep: nothing of
+// theirs wakes it more often than the seconds counter, and both still watch.
+TEST_F(WaitingWindow, IdleTheLobbyAndTheWaitWakeTheProgramAtMostOnceASecond) {
+    ASSERT_TRUE(AllSee(3));
+    const auto asleep = [](const QObject& shown) {
+        for (const QTimer* timer : shown.findChildren<QTimer*>())
+            if (timer->isActive() && timer->interval() < 1000) return false;
+        return true;
+    };
+    anna.Run([&] { anna.lobby->show(); });
+    ASSERT_TRUE(test::WaitFor([&] { return asleep(*anna.lobby); }));
+    EXPECT_TRUE(anna.lobby->ReadyWatch->IsOn());
+    anna.Run([&] { anna.lobby->hide(); });
+    window.WaitEnded = [] { return TWaitEnd::None; };
+    for (TMultiPlayer::TPage page : {TMultiPlayer::ClientWait, TMultiPlayer::ServerWait}) {
+        SCOPED_TRACE(page);
+        window.SetPage(page);
+        window.show();
+        ASSERT_TRUE(test::WaitFor([&] { return asleep(window); }));
+        EXPECT_TRUE(window.WaitWatch->IsOn());
+        window.done(QDialog::Accepted);
+    }
 }
 
 TEST_F(WaitingWindow, NamesGetAsFewColumnsAsTheyNeedAndAllShow) {
@@ -441,7 +506,7 @@ TEST_F(WaitingWindow, StaysOpenUntilTheThirdHumanEndedHisTurn) {
     window.SetPlayers({"clara", "anna", "boris"});
     window.WaitEnded = OthersWaitEnd();
     window.show();
-    window.WaitTimer->stop();
+    window.WaitWatch->Stop();
     Game.mGos[4].CapturedThisTurn = kEndOfTurnMark;  // no human's
     Game.mGos[2].CapturedThisTurn = kEndOfTurnMark;
     window.WatchTheWait();
@@ -464,7 +529,7 @@ TEST_F(WaitingWindow, AbortAnsweredNoChangesNothingAndYesEndsTheWait) {
     Connect = boris.lobby.get();
     window.SetPage(TMultiPlayer::ServerWait);
     window.show();
-    window.WaitTimer->stop();
+    window.WaitWatch->Stop();
     {
         ScopedMessageBoxHook no([](TMsgType, const QString&) { return TMsgButton::No; });
         boris.Run([&] { window.AbortGameClick(); });
@@ -485,7 +550,7 @@ TEST_F(WaitingWindow, AbortAnsweredNoChangesNothingAndYesEndsTheWait) {
 TEST_F(WaitingWindow, EscapeAndTheCloseBoxAskToLeaveTheGame) {
     window.SetPage(TMultiPlayer::ClientWait);
     window.show();
-    window.WaitTimer->stop();
+    window.WaitWatch->Stop();
     int asked = 0;
     TMsgButton answer = TMsgButton::No;
     ScopedMessageBoxHook hook([&](TMsgType, const QString&) {
@@ -541,7 +606,7 @@ TEST_F(WaitingWindow, Gallery) {
     ASSERT_TRUE(AllSee(3));
     anna.Run([&] {
         anna.lobby->show();
-        anna.lobby->ReadyTimer->stop();
+        anna.lobby->ReadyWatch->Stop();
         anna.lobby->StatesSlider->SetValue(6);
         anna.lobby->CreateMapClick();
     });
@@ -553,7 +618,7 @@ TEST_F(WaitingWindow, Gallery) {
     window.SetPlayers({"anna", "boris", "clara"});
     window.ShowMapClick();
     window.show();
-    window.WaitTimer->stop();
+    window.WaitWatch->Stop();
     EXPECT_TRUE(window.grab().save(gallery + "/ui_multi_player.png"));
 }
 
@@ -622,7 +687,7 @@ TEST_F(Lobby, ANewcomerBeforeTheMapLearnsTheTurnDuration) {
     ASSERT_TRUE(AllSee(3));
     anna.Run([&] {
         anna.lobby->show();  // the server's lobby as it opens: no map yet
-        anna.lobby->ReadyTimer->stop();
+        anna.lobby->ReadyWatch->Stop();
     });
     ASSERT_FALSE(anna.lobby->StartCheck->isEnabled());
     LobbyPeer david{service, "david", false};
@@ -643,7 +708,7 @@ TEST_F(Lobby, AClientWhoTookOverTheGamesServerServesTheLobbyAfterTheGame) {
     boris.world.running = 0;
     clara.Run([&] {
         clara.lobby->show();
-        clara.lobby->ReadyTimer->stop();
+        clara.lobby->ReadyWatch->Stop();
     });
     EXPECT_EQ(clara.lobby->RolePages->currentIndex(), 0);
     EXPECT_EQ(clara.lobby->TurnLengthEdit->GetSpinIntValue(), 5) << "the duration in force";
@@ -679,7 +744,7 @@ TEST_F(Lobby, AServerWhoHandsTheGameOverWaitsInTheLobbyAsAClientOfItsHeir) {
     };
     anna.Run([&] {
         anna.lobby->RunGame();
-        anna.lobby->ReadyTimer->stop();
+        anna.lobby->ReadyWatch->Stop();
     });
     EXPECT_EQ(anna.world.gameMode, kNetworkClient);
     EXPECT_EQ(anna.world.lobbyServerId, anna.Id());
@@ -749,7 +814,7 @@ TEST_F(Lobby, AWaitingPlayerIsBackInTheLobbyWhenTheGameIsOverForAll) {
         anna.Run([&] {
             anna.lobby->StartCheck->SetStateOn(switchedOn);
             anna.lobby->RunGame();
-            anna.lobby->ReadyTimer->stop();
+            anna.lobby->ReadyWatch->Stop();
             SendAllMessage(*anna.lobby->Session, kAfterTheGame, clBlack);
         });
         EXPECT_TRUE(test::WaitFor(
@@ -769,7 +834,7 @@ TEST_F(Lobby, TheReadySwitchIsOffWhenTheLobbyShows) {
         boris.lobby->StartCheck->setEnabled(true);
         boris.lobby->StartCheck->SetStateOn(true);
         boris.lobby->show();
-        boris.lobby->ReadyTimer->stop();
+        boris.lobby->ReadyWatch->Stop();
     });
     EXPECT_FALSE(boris.lobby->StartCheck->StateOn());
     EXPECT_FALSE(boris.lobby->StartCheck->isEnabled());
@@ -823,7 +888,7 @@ protected:
             SaveGame(dir.Path("net.sav"));
         });
         windows.openFileName = dir.Path("net.sav");
-        for (auto* p : peers) p->lobby->ReadyTimer->stop();
+        for (auto* p : peers) p->lobby->ReadyWatch->Stop();
     }
     void Load() {
         anna.Run([&] { anna.lobby->LoadGameClick(); });

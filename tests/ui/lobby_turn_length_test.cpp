@@ -26,7 +26,7 @@ protected:
     void OpenTheLobby() {
         anna->Session->SetProviderName("TCP/IP");
         anna->Session->OpenSession(true, "lobby", "anna");
-        anna->ReadyTimer->stop();
+        anna->ReadyWatch->Stop();
     }
 
     FreshNetworkGame fresh;

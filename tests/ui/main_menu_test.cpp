@@ -372,6 +372,8 @@ TEST_F(MainMenuTest, MalformedSessionOptionsSayWhichAndWhyThenOfferTheWizard) {
         {{"--session-create", "g", "--session-player", "a", "--session-port", "abc"},
          "--session-port abc: порт должен быть целым числом от 1 до 65535."},
         {{"--session-create", "g", "--session-player"}, "У параметра --session-player нет значения."},
+        {{"--session-create", "g", "--session-player", "--session-port", "23611"},
+         "У параметра --session-player нет значения."},
         {{"--session-create", "g", "--session-join", "g", "--session-player", "a"},
          "Заданы и --session-create, и --session-join: нужен один."},
         {{"--session-player", "a"}, "Не задан ни --session-create, ни --session-join."},

@@ -8,8 +8,10 @@
 
 #include "game/texts.h"
 #include "multiplayer/net_game.h"
+#include "session/peer_test_support.h"
 #include "setup_windows_fixture.h"
 #include "ui/connect.h"
+#include "ui/connect_controls.h"
 #include "ui/multi_player.h"
 
 namespace kordalt {
@@ -31,6 +33,14 @@ protected:
             if (window->isVisible() && window->geometry().topLeft() == screen.geometry().topLeft())
                 found.push_back(window);
         return found;
+    }
+
+    // The network event that ends a wait comes while a box stands over it: the
+    // window's watch asks; true when the window is still open.
+    static bool WatchAsksBeneathTheBox() {
+        MultiPlayer->WaitWatch->Poke();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !MultiPlayer->WaitWatch->Due(); }, test::kHangLimitMs));
+        return MultiPlayer->isVisible();
     }
 
     TNetLoopWindows windows;
@@ -151,14 +161,9 @@ TEST_F(NetLoopWindows, AWaitThatEndsWhileTheLeaveQuestionIsOpenWaitsForTheAnswer
         ScopedMessageBoxHook boxes([&](TMsgType, const QString& text) {
             questions.push_back(Cs(text));
             if (questions.size() == 1) {
-                // The last turn ends now; the window's watch ticks on beneath the box.
+                // The last turn ends now: the window's watch asks beneath the box.
                 othersDone = true;
-                int ticks = 0;
-                const QMetaObject::Connection counting =
-                    QObject::connect(MultiPlayer->WaitTimer, &QTimer::timeout, [&] { ++ticks; });
-                EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 || !MultiPlayer->isVisible(); }));
-                QObject::disconnect(counting);
-                openThroughTicks = MultiPlayer->isVisible();
+                openThroughTicks = WatchAsksBeneathTheBox();
             }
             return c.answers.at(questions.size() - 1);
         });
@@ -169,6 +174,51 @@ TEST_F(NetLoopWindows, AWaitThatEndsWhileTheLeaveQuestionIsOpenWaitsForTheAnswer
         EXPECT_EQ(PlayMode.GameMode, c.modeAfter);
     }
     Net.ExitGame = TExitGame::None;
+}
+
+// The server is not found while the player is asked whether he leaves the
+// game: the window stays open beneath the question, and the wait ends after
+// the answer, as the answer says.
+TEST_F(NetLoopWindows, AServerNotFoundDuringTheLeaveQuestionEndsTheWaitAfterTheAnswer) {
+    test::MemoryService service;
+    TConnect lobby(nullptr, service);
+    const std::string leave = LangText(kAbortGameQuestion);
+    const std::string notFound = "Error. Server not found.";
+    const struct {
+        const char* name;
+        TMsgButton answer;
+        int result;
+        TExitGame exitGame;
+    } cases[] = {
+        {"he stays", TMsgButton::No, QDialog::Rejected, TExitGame::None},
+        {"he leaves", TMsgButton::Yes, kAbortResult, TExitGame::AbortedHere},
+    };
+    PlayMode.GameMode = kNetworkClient;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Net.ExitGame = TExitGame::None;
+        bool asked = false;
+        const TWaitCheck ended = [&] {
+            if (!std::exchange(asked, true))
+                QTimer::singleShot(0, MultiPlayer, [] { MultiPlayer->AbortButton->Click(); });
+            return TWaitEnd::None;
+        };
+        std::vector<std::string> boxes;
+        bool openBeneath = false;
+        ScopedMessageBoxHook hook([&](TMsgType, const QString& text) {
+            boxes.push_back(Cs(text));
+            if (boxes.size() > 1) return TMsgButton::Ok;
+            lobby.ServerNotFound();
+            openBeneath = MultiPlayer->isVisible() && WatchAsksBeneathTheBox();
+            return c.answer;
+        });
+        EXPECT_EQ(MultiPlayer->RunWait(TMultiPlayer::ServerWait, ended), c.result);
+        EXPECT_TRUE(openBeneath) << "the window closed beneath the question";
+        EXPECT_EQ(boxes, (std::vector<std::string>{leave, notFound}));
+        EXPECT_EQ(Net.ExitGame, c.exitGame);
+    }
+    Net.ExitGame = TExitGame::None;
+    PlayMode.GameMode = kLocalGame;
 }
 
 }  // namespace

@@ -411,7 +411,7 @@ TEST_F(WindowManagerCheck, NetworkWindowsStandWhereTheMenuStood) {
     // Shows `window` with its wait stopped (nothing is awaited: the waiting window would close at once).
     const auto showAndWait = [](QWidget& window) {
         window.show();
-        MultiPlayer->WaitTimer->stop();
+        MultiPlayer->WaitWatch->Stop();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kHangLimitMs))
             << window.objectName().toStdString();
         QTest::qWait(200);  // the window manager's frame and its move
