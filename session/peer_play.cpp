@@ -47,19 +47,22 @@ bool EnumSessionsCallback(const DPSESSIONDESC2* desc, uint32_t*, uint32_t flags,
     return true;
 }
 
-// The remote players as the session lists them, and which one is on its host.
+// The players as the session lists them, the own one (`self`) left out of
+// `players`, and which one is on the session's host.
 struct TRoster {
-    TPeerPlayPlayers& players;
-    uint32_t host = 0;
+    TPeerPlayPlayers* players = nullptr;
+    DPID self = 0;
+    DPID host = 0;
 };
 
 bool EnumPlayersCallback(DPID id, uint32_t, const DPNAME* name, uint32_t flags, void* context) {
     auto& roster = *static_cast<TRoster*>(context);
-    TPeerPlayPlayer& player = roster.players.Add();
+    if (flags & DPPLAYER_SESSIONHOST) roster.host = id;
+    if (id == roster.self || !roster.players) return true;
+    TPeerPlayPlayer& player = roster.players->Add();
     player.ID = id;
     player.Remote = true;
     if (name && name->lpszShortNameA) player.Name = name->lpszShortNameA;
-    if (flags & DPPLAYER_SESSIONHOST) roster.host = id;
     return true;
 }
 
@@ -371,10 +374,12 @@ void TCustomPeerPlay::BeginSession(const std::string& playerName) {
         if (!DirectPlay_ ||
             DirectPlay_->CreatePlayer(&LocalPlayer_->ID, &name, RecvEvent_.get(), nullptr, 0, 0) != DP_OK)
             Raise(SCannotOpen, {SessionName_});
-        TRoster roster{Players_};
-        DirectPlay_->EnumPlayers(nullptr, EnumPlayersCallback, &roster, DPENUMPLAYERS_REMOTE);
-        IsHost_ = Players_.Count() == 1;
-        OpeningHostID_ = IsHost_ ? LocalPlayer_->ID : roster.host;
+        // The host is whom the session names: a joining player may see nobody
+        // else yet, and is the host only once the session makes him so.
+        TRoster roster{&Players_, LocalPlayer_->ID};
+        DirectPlay_->EnumPlayers(nullptr, EnumPlayersCallback, &roster, 0);
+        IsHost_ = roster.host == LocalPlayer_->ID;
+        OpeningHostID_ = roster.host;
         CalledDoOpen_ = true;
         DoOpen();
         DoAddPlayer(*LocalPlayer_);
@@ -471,6 +476,13 @@ void TCustomPeerPlay::ReceiveMessages() {
         ui_.ShowException(std::current_exception());
     }
     InsideReceive_ = false;
+}
+
+uint32_t TCustomPeerPlay::SessionHostID() const {
+    if (!Opened_ || !DirectPlay_) return 0;
+    TRoster roster;
+    DirectPlay_->EnumPlayers(nullptr, EnumPlayersCallback, &roster, 0);
+    return roster.host;
 }
 
 bool TCustomPeerPlay::SessionLive() {

@@ -162,10 +162,15 @@ public:
     const TNamedGuids& Sessions();
     TPeerPlayPlayers& Players() { return Players_; }
     TPeerPlayPlayer* LocalPlayer() const { return LocalPlayer_; }
+    // The session made this peer its host: it created the session, or the
+    // host passed to it. Never from how many players it sees.
     bool IsHost() const { return IsHost_; }
     // The player on the session's host when this peer opened the session (its
     // own when it created it); 0 when the roster named none.
     uint32_t OpeningHostID() const { return OpeningHostID_; }
+    // The player on the session's host as the session reports it now; 0 when
+    // it names none or no session is open.
+    uint32_t SessionHostID() const;
     bool Opened() const { return Opened_; }
     const std::string& SessionName() const { return SessionName_; }
     bool AsyncSupported() const { return AsyncSupported_; }

@@ -71,6 +71,66 @@ ShownErrors::ShownErrors() {
 
 ShownErrors::~ShownErrors() { SetApplicationExceptionHandler(nullptr); }
 
+JoinScript::JoinScript(DPID self, std::vector<PlayerEntry> others, size_t listed, DPID host)
+    : self_(self), others_(std::move(others)), listed_(listed), host_(host) {}
+
+void JoinScript::BecomeHost() {
+    host_ = self_;
+    queue_.PushHost();
+}
+
+void JoinScript::Leaves(DPID id) {
+    for (const PlayerEntry& p : others_)
+        if (p.id == id) queue_.PushDestroy(p);
+}
+
+HRESULT JoinScript::EnumSessions(DPSESSIONDESC2* desc, uint32_t, LPDPENUMSESSIONSCALLBACK2 callback,
+                                 void* context, uint32_t) {
+    DPSESSIONDESC2 session = *desc;
+    session.lpszSessionNameA = "scripted";
+    uint32_t timeout = 0;
+    if (callback(&session, &timeout, 0, context)) callback(nullptr, &timeout, DPESC_TIMEDOUT, context);
+    return DP_OK;
+}
+
+HRESULT JoinScript::CreatePlayer(DPID* id, const DPNAME* name, IDPSignal* event, const void*, uint32_t,
+                                 uint32_t) {
+    std::vector<PlayerEntry> view(others_.begin(), others_.begin() + static_cast<std::ptrdiff_t>(listed_));
+    view.push_back({self_, name && name->lpszShortNameA ? name->lpszShortNameA : ""});
+    queue_.Begin(self_, event, std::move(view));
+    for (size_t i = listed_; i < others_.size(); ++i)
+        queue_.PushCreate(others_[i], static_cast<uint32_t>(i + 2));
+    *id = self_;
+    return DP_OK;
+}
+
+HRESULT JoinScript::DestroyPlayer(DPID) {
+    queue_.End();
+    return DP_OK;
+}
+
+HRESULT JoinScript::EnumPlayers(const GUID*, LPDPENUMPLAYERSCALLBACK2 callback, void* context,
+                                uint32_t flags) {
+    for (const PlayerEntry& p : queue_.View()) {
+        if ((flags & DPENUMPLAYERS_REMOTE) && p.id == self_) continue;
+        DPNAME name{sizeof(DPNAME), 0, p.name.c_str(), nullptr};
+        if (!callback(p.id, DPPLAYERTYPE_PLAYER, &name, p.id == host_ ? DPPLAYER_SESSIONHOST : 0, context))
+            break;
+    }
+    return DP_OK;
+}
+
+HRESULT JoinScript::GetCaps(DPCAPS* caps, uint32_t) {
+    *caps = {};
+    caps->dwSize = sizeof(DPCAPS);
+    return DP_OK;
+}
+
+std::span<const GUID* const> JoinScript::Ids() const {
+    static const GUID* const ids[] = {&IID_IUnknown, &IID_IDirectPlay, &IID_IDirectPlay4A};
+    return ids;
+}
+
 std::string Text(const void* data, int32_t size) {
     return {static_cast<const char*>(data), static_cast<size_t>(size)};
 }

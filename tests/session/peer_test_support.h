@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/session/address.h"
 #include "platform/session/com_object.h"
 #include "platform/session/memory_directplay.h"
+#include "platform/session/receive_queue.h"
 #include "session/peer_play.h"
 #include "support/hang_limit.h"
 #include "support/test_address.h"
@@ -67,6 +69,61 @@ struct Recorder {
     std::vector<std::string> events;
     std::vector<std::string> messages;  // texts of OnMessage, in order
     bool onUiThread = true;             // every event ran on the user-interface thread
+};
+
+// The session object of a player who joins a session of `others` (in joining
+// order): its first read of the player list lists the first `listed` of them,
+// and the others' create notices follow, as a roster that is late would give
+// them. The session reports `host` (a player's id, this player's own
+// included; 0: none) as its host until the test says otherwise.
+class JoinScript final : public dplay::ComObject<dplay::IDirectPlay4A> {
+public:
+    JoinScript(dplay::DPID self, std::vector<dplay::PlayerEntry> others, size_t listed, dplay::DPID host);
+
+    // The session makes this player its host, as host migration does.
+    void BecomeHost();
+    // Sends the session's notice that `id` left.
+    void Leaves(dplay::DPID id);
+    // A message of player `from` to this player.
+    void Delivers(dplay::DPID from, const std::vector<uint8_t>& message) {
+        queue_.PushData(from, self_, message.data(), message.size());
+    }
+
+    dplay::HRESULT InitializeConnection(const void*, uint32_t) override { return dplay::DP_OK; }
+    dplay::HRESULT EnumSessions(dplay::DPSESSIONDESC2* desc, uint32_t,
+                                dplay::LPDPENUMSESSIONSCALLBACK2 callback, void* context, uint32_t) override;
+    dplay::HRESULT Open(dplay::DPSESSIONDESC2*, uint32_t) override { return dplay::DP_OK; }
+    dplay::HRESULT Close() override { return dplay::DP_OK; }
+    dplay::HRESULT CreatePlayer(dplay::DPID* id, const dplay::DPNAME* name, dplay::IDPSignal* event,
+                                const void*, uint32_t, uint32_t) override;
+    dplay::HRESULT DestroyPlayer(dplay::DPID) override;
+    dplay::HRESULT EnumPlayers(const dplay::GUID*, dplay::LPDPENUMPLAYERSCALLBACK2 callback, void* context,
+                               uint32_t flags) override;
+    dplay::HRESULT GetCaps(dplay::DPCAPS* caps, uint32_t) override;
+    dplay::HRESULT GetPlayerAddress(dplay::DPID, void*, uint32_t*) override {
+        return dplay::DPERR_UNSUPPORTED;
+    }
+    dplay::HRESULT Send(dplay::DPID, dplay::DPID, uint32_t, const void*, uint32_t) override {
+        return dplay::DP_OK;
+    }
+    dplay::HRESULT SendEx(dplay::DPID, dplay::DPID, uint32_t, const void*, uint32_t, uint32_t, uint32_t,
+                          void*, uint32_t*) override {
+        return dplay::DP_OK;
+    }
+    dplay::HRESULT Receive(dplay::DPID* from, dplay::DPID* to, uint32_t flags, void* data,
+                           uint32_t* size) override {
+        return queue_.Receive(from, to, flags, data, size);
+    }
+
+protected:
+    std::span<const dplay::GUID* const> Ids() const override;
+
+private:
+    const dplay::DPID self_;
+    const std::vector<dplay::PlayerEntry> others_;
+    const size_t listed_;
+    std::atomic<dplay::DPID> host_;
+    dplay::ReceiveQueue queue_;
 };
 
 std::string Text(const void* data, int32_t size);
