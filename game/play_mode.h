@@ -24,4 +24,10 @@ struct TPlayMode {
 };
 extern TPlayMode PlayMode;
 
+// Whether the player may see the whole world, every state's squares,
+// territory and population: in a training game only, and never in an Internet
+// game. Every view that can show the whole world asks this; a view switch is
+// only a wish.
+bool WholeWorldVisible();
+
 }  // namespace kordalt

@@ -275,7 +275,7 @@ void TMain::DrawCountryCell(int col, int row, const TRect& rect) {
     canvas.setBrush(fill);
     canvas.setPen(ToQColor(visible ? clBlack : clGrayText));
     const TGosRec& rec = Game.mGos[j];
-    const bool hidden = !visible && !Borders.WorldMapItem->isChecked();
+    const bool hidden = !visible && !MapView.ShowsWholeWorld();
     switch (col) {
         case 0:
             grid->DrawCellStr(rect, Qs(rec.Name.Str()), taLeftJustify);

@@ -163,7 +163,7 @@ QImage WithoutAutoTransparentColour(const QImage& picture) {
 
 // A local game begins: no auto-pass, not on the Internet.
 void BeginLocalGame() {
-    MainState.AutoPass = false;
+    MainState.AutoPass.reset();
     PlayMode.IsInternetGame = false;
     TNetRoles::PlayLocally();
 }
@@ -363,7 +363,7 @@ void TMainForm::HallOfFameClick() {
 
 void TMainForm::NetworkGameClick() {
     AlignScreensKeep(this);
-    MainState.AutoPass = false;
+    MainState.AutoPass.reset();
     PlayMode.IsInternetGame = false;
     SetDifficultyLevel(1);
     CreateNetworkWindows();
@@ -373,7 +373,7 @@ void TMainForm::NetworkGameClick() {
 
 void TMainForm::InternetGameClick() {
     AlignScreensKeep(this);
-    MainState.AutoPass = false;
+    MainState.AutoPass.reset();
     PlayMode.IsInternetGame = true;
     CreateNetworkWindows();
     const std::string provider = TcpIpProvider(*Connect->Session);

@@ -24,6 +24,7 @@
 #include "game/game_loop.h"
 #include "game/language_file.h"
 #include "game/new_game.h"
+#include "game/play_mode.h"
 #include "game/player_actions.h"
 #include "game/rules_data.h"
 #include "game/saved_game.h"
@@ -283,18 +284,14 @@ void TMain::FormActivate() {
     MainState.GosBorders[gos] = 1;
     DrawMiniMap();
     Borders.ShowGraph->setVisible(Game.DifficultyLevel == 0 && Game.Year > 1 && LocalGame());
-    Borders.WorldMapItem->setEnabled(Game.DifficultyLevel == 0);
-    Borders.WorldMapItem->setVisible(Game.DifficultyLevel == 0);
+    Borders.WorldMapItem->setEnabled(WholeWorldVisible());
+    Borders.WorldMapItem->setVisible(WholeWorldVisible());
     UpdateStatusPanels(ClockPanelSeconds());
     Pages->setTabVisible(5, !LocalGame());
     if (LocalGame()) ChatSignal->hide();
     if (PlayMode.IsInternetGame && PlayMode.GameMode == kServer && network)
         network->SendGameUpdate(Game.Year, LangText(kWebLanguage));
     Info.SaveGame->setEnabled(PlayMode.MaySave());
-    if (PlayMode.IsInternetGame) {
-        Borders.WorldMapItem->setEnabled(false);
-        Borders.WorldMapItem->setVisible(false);
-    }
     Borders.dgrCountries->SetRowCount(std::max(1, CountLiveGos()));
     Borders.dgrCountries->viewport()->update();
     FillKordaltList(gos);
@@ -371,7 +368,7 @@ void TMain::TurnClockTick() {
     // A press held back while the player answered a question comes first.
     if (pendingPress_ != TClockPress::None && dialogsOpen_ == 0)
         ClockPress(std::exchange(pendingPress_, TClockPress::None));
-    if (MainState.AutoPass) ClockPress(TClockPress::Pass);
+    if (MainState.AutoPass[Game.CurrentGos]) ClockPress(TClockPress::Pass);
     if (PlayMode.TurnMinutes > 0 && minutes == PlayMode.TurnMinutes) ClockPress(TClockPress::Next);
     UpdateStatusPanels(ClockPanelSeconds());
     if (!LocalGame()) {
@@ -453,7 +450,7 @@ void TMain::NextClick() {
 
 void TMain::PassClick() {
     const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) MainState.AutoPass = !MainState.AutoPass;
+    if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) MainState.AutoPass.flip(Game.CurrentGos);
     Autosave();
     MainState.TurnResult = TTurnResult::Pass;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,8 +50,10 @@ struct TMainScreenState {
     OneBased<uint8_t, MaxGos> GosBorders{};
     // The science page is rebuilt when next opened.
     bool ScienceDirty = true;
-    // While set, every tick of the turn clock presses Pass.
-    bool AutoPass = false;
+    // The states whose human passes automatically: while his state's bit is
+    // set, every tick of the turn clock in his turn presses Pass. The switch is
+    // his own; another human's turn does not see it.
+    std::bitset<MaxGos + 1> AutoPass;
     // [Preferences] RememberPage: reopen the page open at the last deactivation.
     bool RememberPage = true;
 };

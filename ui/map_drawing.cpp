@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/language_file.h"
+#include "game/play_mode.h"
 #include "game/squares.h"
 #include "ui/ui_support.h"
 
@@ -280,8 +281,26 @@ std::vector<uint8_t> StatesWithSquares(const TSquares& map) {
 
 }  // namespace
 
+int32_t TMapView::Renderer() const {
+    switch (MapMode) {
+        case 2:
+            return 2;
+        case 3:
+            return WholeWorldVisible() ? 3 : 2;
+        case 4:
+            return WholeWorldVisible() ? 4 : 1;
+        default:
+            return 1;
+    }
+}
+
+bool TMapView::ShowsWholeWorld() const {
+    const int32_t renderer = Renderer();
+    return renderer == 3 || renderer == 4;
+}
+
 void DrawMap(QPainter& Canvas, const TRect& R) {
-    switch (MapView.MapMode) {
+    switch (MapView.Renderer()) {
         case 2:
             DrawMapMode2(Canvas, R, Game.CurrentGos);
             break;

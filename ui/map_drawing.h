@@ -19,15 +19,22 @@ extern const OneBased<TColor, MaxGos> GosColors;
 
 // How DrawMap draws the map.
 struct TMapView {
-    // The renderer: 2 (the default), 3 or 4; 1 or any other value gives 1.
+    // The renderer asked for: 2 (the default), 3 or 4; 1 or any other value gives 1.
     int32_t MapMode = 2;
     // Whether the state names are written.
     bool MapShowNames = true;
+
+    // The renderer DrawMap uses, 1 to 4: MapMode's, but where the game hides
+    // the whole world (WholeWorldVisible) its views 3 and 4 give 2 and 1.
+    int32_t Renderer() const;
+    // DrawMap shows the whole world, and so may every view beside the map.
+    bool ShowsWholeWorld() const;
 };
 extern TMapView MapView;
 
 // The renderers change the painter's pen, brush and font style and leave them
 // so. Nothing is drawn without a map.
+// With MapView's renderer.
 void DrawMap(QPainter& Canvas, const TRect& R);
 // Renderer 3, whatever MapMode holds.
 void DrawMapPreview(QPainter& Canvas, const TRect& R);

@@ -1,6 +1,7 @@
 // The borders page: Kordalt orders through the popup menu, the front slider,
 // the recall of soldiers and the state grid's row order.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 #include "controls/draw_grid.h"
@@ -9,6 +10,7 @@
 #include "game/player_actions.h"
 #include "game/squares.h"
 #include "main_screen_fixture.h"
+#include "windows_check/text_recorder.h"
 
 namespace kordalt::test {
 namespace {
@@ -239,6 +241,66 @@ TEST_F(BordersPage, MiniMapMenuNamesItsViewsAndTheNamesSwitch) {
     const char* texts[3] = {"Обычная", "Весь мир", "Названия"};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i]->text(), QString::fromUtf8(texts[i])) << i;
     EXPECT_TRUE(items[2]->isChecked());
+}
+
+// The whole world is the training game's. A "Весь мир" tick of a training game
+// shows every state's ground and counts; a later normal, expert or Internet
+// game of the same program run shows the known world only, hides the item and
+// writes "..." for the counts of the states the player does not border. The
+// tick stays the player's wish for his next training game.
+TEST_F(BordersPage, TheWholeWorldIsShownInATrainingGameOnly) {
+    int strangers = 0;
+    for (int j = 2; j <= Game.GosCount; ++j)
+        if (!Map->AreNeighbours(1, static_cast<uint8_t>(j))) ++strangers;
+    ASSERT_GT(strangers, 0);
+    TExDrawGrid* countries = Find<TExDrawGrid>("dgrCountries");
+    const auto ellipses = [&] {
+        int count = 0;
+        for (const TTextRun& run : RecordWindow(*screen).texts)
+            if (run.widget == countries->viewport() && run.text == "...") ++count;
+        return count;
+    };
+    // The hatched grey ground of the squares a view does not show.
+    const auto fog = [&] {
+        const QImage map = Find<QLabel>("Image6")->pixmap().toImage();
+        for (int y = 0; y < map.height(); ++y)
+            for (int x = 0; x < map.width(); ++x)
+                if (FromQColor(map.pixelColor(x, y)) == 0xD3D3D3) return true;
+        return false;
+    };
+    const auto play = [&](uint8_t level, bool internet) {
+        Game.DifficultyLevel = level;
+        PlayMode.IsInternetGame = internet;
+        screen->FormActivate();
+        OpenPage(3);
+    };
+    QAction* world = Find<QAction>("N2");
+    play(0, false);
+    EXPECT_EQ(ellipses(), 2 * strangers);
+    EXPECT_TRUE(fog());
+    ASSERT_TRUE(world->isVisible());
+    world->trigger();
+    ASSERT_TRUE(world->isChecked());
+    struct Case {
+        const char* game;
+        uint8_t level;
+        bool internet, whole;
+    };
+    const Case cases[] = {{"training", 0, false, true},
+                          {"normal", 1, false, false},
+                          {"expert", 2, false, false},
+                          {"Internet at training level", 0, true, false},
+                          {"training again", 0, false, true}};
+    // The world view alone, then with the plain view ticked too.
+    for (const char* view : {"whole world", "whole world, plain"}) {
+        for (const Case& c : cases) {
+            play(c.level, c.internet);
+            EXPECT_EQ(world->isVisible(), c.whole) << c.game << ", " << view;
+            EXPECT_EQ(ellipses(), c.whole ? 0 : 2 * strangers) << c.game << ", " << view;
+            EXPECT_EQ(fog(), !c.whole) << c.game << ", " << view;
+        }
+        Find<QAction>("N1")->trigger();
+    }
 }
 
 TEST_F(BordersPage, TheFrontControlsLieInsideThePageBesideTheOthers) {

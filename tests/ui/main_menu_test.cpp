@@ -415,7 +415,7 @@ TEST_F(MainMenuTest, NewGameShowsTheSetUpWindowModallyInTheMenusPlace) {
     Open("");
     Start = new TStart();
     form->show();
-    MainState.AutoPass = true;
+    MainState.AutoPass.set();
     PlayMode.IsInternetGame = true;
     PlayMode.GameMode = 0;
     bool modal = false, menuHidden = false;
@@ -427,7 +427,7 @@ TEST_F(MainMenuTest, NewGameShowsTheSetUpWindowModallyInTheMenusPlace) {
     EXPECT_TRUE(Press("SpeedButton1").empty());
     EXPECT_TRUE(modal);
     EXPECT_TRUE(menuHidden);
-    EXPECT_FALSE(MainState.AutoPass);
+    EXPECT_TRUE(MainState.AutoPass.none());
     EXPECT_FALSE(PlayMode.IsInternetGame);
     EXPECT_EQ(PlayMode.GameMode, kLocalGame);
     EXPECT_TRUE(form->isVisible());

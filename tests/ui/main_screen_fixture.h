@@ -52,7 +52,7 @@ protected:
         LoadRulesData();
         PlayMode.GameMode = kLocalGame;
         PlayMode.IsInternetGame = false;
-        MainState.AutoPass = false;
+        MainState.AutoPass.reset();
         PlayMode.TurnMinutes = 0;
         Game = GameState{};
         {

@@ -275,9 +275,9 @@ TEST_F(TurnControl, NoAutosaveAtExpertLevelOrOnANetworkClient) {
 }
 
 TEST_F(TurnControl, AutoPassPassesAtTheFirstTick) {
-    MainState.AutoPass = true;
+    MainState.AutoPass.set(1);
     EXPECT_EQ(Run([&] { screen->TurnClockTick(); }), TTurnResult::Pass);
-    EXPECT_TRUE(MainState.AutoPass);
+    EXPECT_TRUE(MainState.AutoPass[1]);
 }
 
 TEST_F(TurnControl, TimeLimitPressesNextAfterExactlyTheMinutes) {
@@ -491,6 +491,53 @@ TEST_F(TurnControl, TheYearLoopRunsTheScreen) {
     EXPECT_EQ(windows.years, (std::vector<int>{1, 2}));
     EXPECT_TRUE(windows.returned);
     EXPECT_EQ(PlayMode.TurnShown, 0);
+}
+
+// In hot seat the automatic pass is the switch of the human who set it: the
+// next human's turn does not pass by itself, his own next turn does.
+TEST_F(TurnControl, TheAutomaticPassPassesOnlyTheTurnsOfTheHumanWhoSetIt) {
+    PlayMode.TurnShown = 0;
+    Game = GameState{};
+    ScopedSeed seed(5);
+    FakeGameWindows fake;
+    fake.humans = 2;
+    ScreenWindows windows(fake, *screen);
+    ScopedGameWindows installed(windows);
+    GenerateNewGame();
+    // Each turn after the first: whether the clock's first tick ended it.
+    struct Turn {
+        int year, human;
+        bool passedByTheClock;
+        bool operator==(const Turn&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Turn& t) {
+            return os << "{year " << t.year << ", human " << t.human << ", passed " << t.passedByTheClock
+                      << "}";
+        }
+    };
+    std::vector<Turn> turns;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (Game.Year == 1 && Game.CurrentHuman == 1) {
+            QTest::mouseClick(screen->PassButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+            // He lets go of the keys before the next human sits down.
+            QTest::keyRelease(screen.get(), Qt::Key_Shift);
+            QTest::keyRelease(screen.get(), Qt::Key_Control);
+            return dialog.result();
+        }
+        screen->TurnClockTick();
+        turns.push_back({Game.Year, Game.CurrentHuman, !screen->isVisible()});
+        if (!screen->isVisible()) return dialog.result();
+        if (Game.Year == 1)
+            screen->PassButton->click();
+        else
+            screen->ExitButton->click();  // answered Yes
+        return dialog.result();
+    });
+    HandOutStates();
+    EXPECT_EQ(windows.years, (std::vector<int>{1, 1, 2, 2}));
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_EQ(turns[0], (Turn{1, 2, false}));
+    EXPECT_EQ(turns[1], (Turn{2, 1, true}));
+    EXPECT_EQ(turns[2], (Turn{2, 2, false}));
 }
 
 }  // namespace

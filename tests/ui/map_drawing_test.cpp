@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/language_file.h"
+#include "game/play_mode.h"
 #include "game/random.h"
 #include "game/squares.h"
 #include "platform/program_path.h"
@@ -29,24 +30,29 @@ constexpr TColor kLine = 0x194F9B, kGround = 0xD3D3D3, kHatch = 0x696969, kPaper
 TColor At(const QImage& image, int x, int y) { return FromQColor(image.pixelColor(x, y)); }
 
 // A map of the given owners (one string per row, one digit per square), with
-// the snapshot taken; installs itself as `Map` with GosCount states.
+// the snapshot taken; installs itself as `Map` with GosCount states, in a
+// local training game, where every view may be drawn.
 class FixedMap {
 public:
     explicit FixedMap(const std::vector<std::string>& rows, uint8_t states)
         : map_(std::make_unique<TSquares>(static_cast<uint8_t>(rows[0].size()),
                                           static_cast<uint8_t>(rows.size()), false, states)),
           previousMap_(Map),
-          previousGame_(Game) {
+          previousGame_(Game),
+          previousPlayMode_(PlayMode) {
         SetOwners(rows);
         map_->SnapshotOwners();
         Map = map_.get();
         Game.GosCount = states;
         Game.CurrentGos = 1;
+        Game.DifficultyLevel = 0;
+        PlayMode.IsInternetGame = false;
         saved_ = std::move(LanguageFile);  // the built-in names
     }
     ~FixedMap() {
         Map = previousMap_;
         Game = previousGame_;
+        PlayMode = previousPlayMode_;
         LanguageFile = std::move(saved_);
         MapView.MapMode = 2;
         MapView.MapShowNames = true;
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<TSquares> map_;
     TSquares* previousMap_;
     GameState previousGame_;
+    TPlayMode previousPlayMode_;
     std::unique_ptr<TLanguageFile> saved_;
 };
 
@@ -238,6 +245,39 @@ TEST(MapDrawingTest, MapModeChoosesTheRendererAndThePreviewIsAlwaysTheChangeView
     }
 }
 
+// The whole-world views are the training game's: at any other level, and in
+// an Internet game, DrawMap (the mini-map's and the waiting window's) draws
+// the known world whatever the view switches ask.
+TEST(MapDrawingTest, TheWholeWorldViewsDrawOnlyWhereTheGameShowsTheWholeWorld) {
+    FixedMap fixed(kMap, 5);
+    fixed.Take(2, 1, 1);
+    Game.CurrentGos = 3;
+    const QImage renderers[] = {
+        Render([](QPainter& p) { DrawMapMode1(p, kR, 3); }),
+        Render([](QPainter& p) { DrawMapMode2(p, kR, 3); }),
+        Render([](QPainter& p) { DrawMapMode3(p, kR); }),
+        Render([](QPainter& p) { DrawMapMode4(p, kR); }),
+    };
+    struct Case {
+        uint8_t level;
+        bool internet;
+        int32_t mode, renderer;
+    };
+    const Case cases[] = {{0, false, 3, 3}, {0, false, 4, 4}, {1, false, 3, 2}, {1, false, 4, 1},
+                          {2, false, 3, 2}, {2, false, 4, 1}, {0, true, 3, 2},  {0, true, 4, 1},
+                          {1, true, 4, 1},  {1, false, 2, 2}, {2, true, 1, 1},  {1, false, 7, 1}};
+    for (const Case& c : cases) {
+        Game.DifficultyLevel = c.level;
+        PlayMode.IsInternetGame = c.internet;
+        MapView.MapMode = c.mode;
+        const std::string what = "level " + std::to_string(c.level) + (c.internet ? ", Internet" : "") +
+                                 ", MapMode " + std::to_string(c.mode);
+        EXPECT_EQ(MapView.Renderer(), c.renderer) << what;
+        EXPECT_EQ(MapView.ShowsWholeWorld(), c.renderer >= 3) << what;
+        EXPECT_EQ(Render([](QPainter& p) { DrawMap(p, kR); }), renderers[c.renderer - 1]) << what;
+    }
+}
+
 TEST(MapDrawingTest, NoMapDrawsNothing) {
     TSquares* previous = std::exchange(Map, nullptr);
     const QImage blank = Render([](QPainter&) {});
@@ -388,6 +428,8 @@ TEST(MapDrawingTest, GalleryOfAGeneratedMap) {
         std::exchange(LanguageFile, std::make_unique<TLanguageFile>(dir.Path("kordalt.INI")));
     Game.GosCount = 8;
     Game.CurrentGos = 1;
+    Game.DifficultyLevel = 0;  // a training game shows every view
+    const bool internet = std::exchange(PlayMode.IsInternetGame, false);
     const TRect r{1, 1, 301, 301};
     for (int mode = 1; mode <= 4; ++mode) {
         MapView.MapMode = mode;
@@ -399,6 +441,7 @@ TEST(MapDrawingTest, GalleryOfAGeneratedMap) {
     MapView.MapMode = 2;
     Map = previousMap;
     Game = previousGame;
+    PlayMode.IsInternetGame = internet;
     LanguageFile = std::move(previousLanguage);
 }
 
