@@ -50,8 +50,6 @@ extern const TNetCodeSet AllMessageCodes;
 extern const TNetCodeSet YearMessages;
 // The lobby: a year's traffic is held for the game about to start.
 extern const TNetCodeSet LobbyMessages;
-// A game runs here: what waits for the lobby is held, at a year's every step too.
-extern const TNetCodeSet RunMessages;
 // The top of a year: client states and ends of turn are held.
 extern const TNetCodeSet TurnTopMessages;
 // The local turn: snapshots and year results are held.

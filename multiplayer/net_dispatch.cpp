@@ -96,11 +96,15 @@ TChecked<> TakeChat(TNetDelivery& d) {
     return {};
 }
 
+// A player's switch is his mark in the lobby's list. One may come while a game
+// runs here: he is back in the lobby, and the game's close or start is still
+// on its way to this peer. Only the lobby's server in the lobby starts a game.
 TChecked<> TakeReadyFlag(TNetDelivery& d) {
     if (auto value = ReadValueMessage(d.item.Data)) {
         d.ui.SetReadyMark(d.sender.Name, *value != 0, d.rows);
         d.roles.Apply([&](TLobbyRules& r) { r.LobbyMessage(d.sender.ID); });
-        if (PlayMode.GameMode == kServer && d.ui.AllReady(d.rows)) SendAllLoadGame(d.peer);
+        if (PlayMode.GameMode == kServer && !Net.GameRunning && d.ui.AllReady(d.rows))
+            SendAllLoadGame(d.peer);
     }
     return {};
 }
@@ -390,7 +394,7 @@ using enum TNetSteps;
 constexpr TNetMessageKind kMessages[] = {
     {dx_Connect_Msg, "chat line", AnyToAll, AnyPlayer, Both, [] { return ChatMessageSize(kChatLineLength); },
      TakeChat},
-    {dx_Connect_Flag, "ready switch", AnyToAll, AnyPlayer, HeldForTheLobby, ValueSize, TakeReadyFlag},
+    {dx_Connect_Flag, "ready switch", AnyToAll, AnyPlayer, Both, ValueSize, TakeReadyFlag},
     {dx_Connect_TurnDelay, "turn duration", ServerToClients, LobbyServer, Lobby, ValueSize, TakeTurnDelay},
     {dx_Connect_SendMap, "lobby map", ServerToClients, LobbyServer, Lobby, MapSize, TakeLobbyMap},
     {dx_Connect_LoadGame, "everyone ready", ServerToClients, LobbyServer, Lobby, ValueSize, TakeLoadGame},
@@ -458,7 +462,7 @@ bool TakenInThisStep(TNetSteps steps, const TNetYearLoop& loop) {
     if (steps == Both) return true;
     if (steps == Waiting) return Net.GameRunning == 0;
     if (steps == YearOrItsEnd) return Net.GameRunning != 0 || loop.HoldsAFinishedGame();
-    return (steps == Lobby || steps == HeldForTheLobby) == (Net.GameRunning == 0);
+    return (steps == Lobby) == (Net.GameRunning == 0);
 }
 
 // Whether the sender may send `kind`, by the table's row.
@@ -514,10 +518,9 @@ TChecked<> MayTake(const TNetMessageKind& kind, TNetDelivery& d) {
 const TNetCodeSet AllMessageCodes = CodesWhere([](TNetSteps) { return true; });
 const TNetCodeSet YearMessages = CodesWhere([](TNetSteps s) { return s == YearResult || s == TurnEnd; });
 const TNetCodeSet LobbyMessages = AllMessageCodes & ~YearMessages;
-const TNetCodeSet RunMessages =
-    AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == HeldForTheLobby; });
-const TNetCodeSet TurnTopMessages = RunMessages & ~CodesWhere([](TNetSteps s) { return s == TurnEnd; });
-const TNetCodeSet LocalTurnMessages = RunMessages & ~CodesWhere([](TNetSteps s) { return s == YearResult; });
+const TNetCodeSet TurnTopMessages = AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == TurnEnd; });
+const TNetCodeSet LocalTurnMessages =
+    AllMessageCodes & ~CodesWhere([](TNetSteps s) { return s == YearResult; });
 
 const TNetMessageKind* FindNetMessageKind(uint32_t code) {
     for (const TNetMessageKind& kind : kMessages)

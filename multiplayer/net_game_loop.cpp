@@ -178,7 +178,7 @@ void TNetYearLoop::StartRun() {
     takenResult_ = {};
     succession_.Start(Net.GameServerID);
     Net.GameRunning = 1;
-    queue_.SetAcceptedMessages(RunMessages);
+    queue_.SetAcceptedMessages(AllMessageCodes);
 }
 
 bool TNetYearLoop::NoResultCanCome() const {

@@ -29,13 +29,10 @@ enum class TNetSender : uint8_t {
 };
 
 // When a peer takes a message; outside these steps it is refused, except that
-// a year's traffic, and what is held for the lobby, wait in the queue for their step.
+// a year's traffic waits in the queue for its step.
 enum class TNetSteps : uint8_t {
     Lobby,  // no game runs here
-    // No game runs here; while one runs it waits for the lobby: a player back
-    // there says so as the game's close is still on its way to the others.
-    HeldForTheLobby,
-    Year,  // a game runs here
+    Year,   // a game runs here
     Both,
     YearResult,    // a game runs; held during the own turn and in the lobby
     TurnEnd,       // a game runs; held at the top of a year and in the lobby

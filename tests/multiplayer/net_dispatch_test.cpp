@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "game/game_loop.h"
@@ -1351,9 +1352,10 @@ TEST_F(FourPeers, ASurvivorsResultLikeTheOneTakenIsNoForgeryOnceTheSuccessorSign
 }
 
 // A ready switch that comes while a game runs here is a player's, back in the
-// lobby before the game's close reached this peer: Clara takes it once she is
-// back there too, and notes nothing.
-TEST_F(NetDispatch, AReadySwitchCrossingTheGamesCloseWaitsForTheLobby) {
+// lobby before the game's close reached this peer: Clara takes his mark and
+// notes nothing. Anna, the game's server, takes one too, but starts no game
+// while hers runs, however many marks are set.
+TEST_F(NetDispatch, AReadySwitchCrossingTheGamesCloseIsTakenUnnoted) {
     PlayMode.GameMode = kNetworkClient;
     Net.GameServerID = anna.Id();
     clara.loop.StartRun();
@@ -1366,16 +1368,30 @@ TEST_F(NetDispatch, AReadySwitchCrossingTheGamesCloseWaitsForTheLobby) {
     SendStartNewGame(*anna.peer, false);
     SendAllMessage(*anna.peer, "after", 0);
     ASSERT_TRUE(test::WaitFor([&] {
-        return Net.ExitGame == TExitGame::ClosedByServer && !clara.lobby.calls.empty() &&
-               clara.lobby.calls.back().starts_with("chat anna after");
+        return !clara.lobby.calls.empty() && clara.lobby.calls.back().starts_with("chat anna after");
     }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(std::none_of(clara.lobby.calls.begin(), clara.lobby.calls.end(),
-                             [](const std::string& call) { return call.starts_with("ready"); }));
-    EnterNetLobby(clara.queue);
-    std::vector<std::string> marks(clara.lobby.calls.end() - 2, clara.lobby.calls.end());
+    EXPECT_EQ(Net.ExitGame, TExitGame::ClosedByServer);
+    std::vector<std::string> marks;
+    std::copy_if(clara.lobby.calls.begin(), clara.lobby.calls.end(), std::back_inserter(marks),
+                 [](const std::string& call) { return call.starts_with("ready"); });
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks, (std::vector<std::string>{"ready anna 0 3", "ready boris 0 3"}));
+
+    PlayMode.GameMode = kServer;
+    anna.loop.StartRun();
+    anna.lobby.allReady = true;
+    for (NetPeer* p : {&boris, &clara}) {
+        p->queue.SetAcceptedMessages(TNetCodeSet{});
+        p->queue.ClearNetQueue();
+    }
+    DispatchNetMessage(Item(boris.Id(), MakeValueMessage(dx_Connect_Flag, 1)), anna.loop, anna.lobby);
+    EXPECT_EQ(anna.lobby.calls.back(), "ready boris 1 3");
+    SendAllMessage(*anna.peer, "after", 0);
+    for (NetPeer* p : {&boris, &clara}) {
+        ASSERT_TRUE(test::WaitFor([&] { return p->queue.Holds(dx_Connect_Msg, anna.Id()); }));
+        EXPECT_FALSE(p->queue.Holds(dx_Connect_LoadGame));
+    }
 }
 
 }  // namespace

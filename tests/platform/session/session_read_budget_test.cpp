@@ -17,7 +17,9 @@ namespace {
 // A clock that stands still until the test moves it on.
 class HeldClock {
 public:
-    std::chrono::steady_clock::time_point Now() const { return start_ + std::chrono::nanoseconds(moved_.load()); }
+    std::chrono::steady_clock::time_point Now() const {
+        return start_ + std::chrono::nanoseconds(moved_.load());
+    }
     void Move(std::chrono::nanoseconds by) { moved_ += by.count(); }
 
 private:
