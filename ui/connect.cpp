@@ -119,7 +119,8 @@ TConnect::TConnect(QWidget* parent, std::unique_ptr<TPeerPlay> peer)
     FormCreate();
 }
 
-// The session closes as the network game goes: nobody is told any more.
+// The network game closes the session as it goes, after the lobby's own
+// parts: the lobby hears no more of it.
 TConnect::~TConnect() {
     disconnect(Session, nullptr, this, nullptr);
     if (Connect == this) Connect = nullptr;

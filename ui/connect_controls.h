@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QObject;
 class QTextEdit;
 class QTimer;
 

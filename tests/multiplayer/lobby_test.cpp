@@ -40,6 +40,7 @@
 #include "support/net_game_reset.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
+#include "ui/connect_controls.h"
 #include "ui/help_window.h"
 #include "ui/multi_player.h"
 #include "ui/ui_support.h"
@@ -436,19 +437,23 @@ TEST_F(WaitingWindow, EveryWaitAsksAgainAfterEachNetworkEvent) {
          {TMultiPlayer::ClientWait, TMultiPlayer::ServerWait, TMultiPlayer::ClientWait}) {
         SCOPED_TRACE(++wait);
         const QString line = "wait " + QString::number(wait);
-        bool sent = false;
+        bool sent = false, hung = false;
         QTimer hang;  // a wait that nothing ends fails instead
         hang.setSingleShot(true);
-        QObject::connect(&hang, &QTimer::timeout, &window, [&] { window.done(QDialog::Rejected); });
+        QObject::connect(&hang, &QTimer::timeout, &window, [&] {
+            hung = true;
+            window.WatchTheWait();
+        });
         hang.start(test::kHangLimitMs);
         const int result = window.RunWait(page, [&] {
             if (!std::exchange(sent, true)) {
                 window.TimerSec->stop();  // only the event asks again
                 boris.Run([&] { SendAllMessage(*boris.lobby->Session, Cs(line), clBlack); });
             }
-            return anna.Chat().contains(line) ? TWaitEnd::Arrived : TWaitEnd::None;
+            return hung || anna.Chat().contains(line) ? TWaitEnd::Arrived : TWaitEnd::None;
         });
         EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_FALSE(hung);
     }
 }
 
@@ -465,14 +470,17 @@ TEST_F(WaitingWindow, IdleTheLobbyAndTheWaitWakeTheProgramAtMostOnceASecond) {
     ASSERT_TRUE(test::WaitFor([&] { return asleep(*anna.lobby); }));
     EXPECT_TRUE(anna.lobby->ReadyWatch->IsOn());
     anna.Run([&] { anna.lobby->hide(); });
-    window.WaitEnded = [] { return TWaitEnd::None; };
     for (TMultiPlayer::TPage page : {TMultiPlayer::ClientWait, TMultiPlayer::ServerWait}) {
         SCOPED_TRACE(page);
+        TWaitEnd end = TWaitEnd::None;
+        window.WaitEnded = [&] { return end; };
         window.SetPage(page);
         window.show();
         ASSERT_TRUE(test::WaitFor([&] { return asleep(window); }));
         EXPECT_TRUE(window.WaitWatch->IsOn());
-        window.done(QDialog::Accepted);
+        end = TWaitEnd::Arrived;
+        window.WatchTheWait();
+        EXPECT_FALSE(window.isVisible());
     }
 }
 

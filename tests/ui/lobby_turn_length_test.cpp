@@ -15,6 +15,7 @@
 #include "session/peer_test_support.h"
 #include "support/net_game_reset.h"
 #include "ui/connect.h"
+#include "ui/connect_controls.h"
 #include "ui/ui_support.h"
 
 namespace kordalt {

@@ -249,10 +249,18 @@ TEST_F(BordersPage, MiniMapMenuNamesItsViewsAndTheNamesSwitch) {
 // writes "..." for the counts of the states the player does not border. The
 // tick stays the player's wish for his next training game.
 TEST_F(BordersPage, TheWholeWorldIsShownInATrainingGameOnly) {
-    int strangers = 0;
-    for (int j = 2; j <= Game.GosCount; ++j)
-        if (!Map->AreNeighbours(1, static_cast<uint8_t>(j))) ++strangers;
+    // The view of a state that does not border every other.
+    const auto strangersOf = [](int gos) {
+        int count = 0;
+        for (int j = 1; j <= Game.GosCount; ++j)
+            if (j != gos && !Map->AreNeighbours(static_cast<uint8_t>(gos), static_cast<uint8_t>(j))) ++count;
+        return count;
+    };
+    int gos = 1;
+    while (gos < Game.GosCount && strangersOf(gos) == 0) ++gos;
+    const int strangers = strangersOf(gos);
     ASSERT_GT(strangers, 0);
+    Game.CurrentGos = static_cast<uint8_t>(gos);
     TExDrawGrid* countries = Find<TExDrawGrid>("dgrCountries");
     const auto ellipses = [&] {
         int count = 0;

@@ -493,6 +493,16 @@ TEST_F(TurnControl, TheYearLoopRunsTheScreen) {
     EXPECT_EQ(PlayMode.TurnShown, 0);
 }
 
+// A turn in hot seat: whether the clock's first tick ended it.
+struct HotSeatTurn {
+    int year, human;
+    bool passedByTheClock;
+    bool operator==(const HotSeatTurn&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const HotSeatTurn& t) {
+        return os << "{year " << t.year << ", human " << t.human << ", passed " << t.passedByTheClock << "}";
+    }
+};
+
 // In hot seat the automatic pass is the switch of the human who set it: the
 // next human's turn does not pass by itself, his own next turn does.
 TEST_F(TurnControl, TheAutomaticPassPassesOnlyTheTurnsOfTheHumanWhoSetIt) {
@@ -504,17 +514,8 @@ TEST_F(TurnControl, TheAutomaticPassPassesOnlyTheTurnsOfTheHumanWhoSetIt) {
     ScreenWindows windows(fake, *screen);
     ScopedGameWindows installed(windows);
     GenerateNewGame();
-    // Each turn after the first: whether the clock's first tick ended it.
-    struct Turn {
-        int year, human;
-        bool passedByTheClock;
-        bool operator==(const Turn&) const = default;
-        friend std::ostream& operator<<(std::ostream& os, const Turn& t) {
-            return os << "{year " << t.year << ", human " << t.human << ", passed " << t.passedByTheClock
-                      << "}";
-        }
-    };
-    std::vector<Turn> turns;
+    // Each turn after the first.
+    std::vector<HotSeatTurn> turns;
     ScopedModalHook hook([&](QDialog& dialog) {
         if (Game.Year == 1 && Game.CurrentHuman == 1) {
             QTest::mouseClick(screen->PassButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
@@ -535,9 +536,9 @@ TEST_F(TurnControl, TheAutomaticPassPassesOnlyTheTurnsOfTheHumanWhoSetIt) {
     HandOutStates();
     EXPECT_EQ(windows.years, (std::vector<int>{1, 1, 2, 2}));
     ASSERT_EQ(turns.size(), 3u);
-    EXPECT_EQ(turns[0], (Turn{1, 2, false}));
-    EXPECT_EQ(turns[1], (Turn{2, 1, true}));
-    EXPECT_EQ(turns[2], (Turn{2, 2, false}));
+    EXPECT_EQ(turns[0], (HotSeatTurn{1, 2, false}));
+    EXPECT_EQ(turns[1], (HotSeatTurn{2, 1, true}));
+    EXPECT_EQ(turns[2], (HotSeatTurn{2, 2, false}));
 }
 
 }  // namespace

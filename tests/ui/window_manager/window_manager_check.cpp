@@ -51,6 +51,7 @@
 #include "support/hang_limit.h"
 #include "support/test_files.h"
 #include "ui/connect.h"
+#include "ui/connect_controls.h"
 #include "ui/fake_music_player.h"
 #include "ui/graph.h"
 #include "ui/help_window.h"
