@@ -187,7 +187,7 @@ void TConnect::BuildControls() {
     StartCheck->setObjectName("StartCheck");
     StartCheck->setGeometry(10, 10, 50, 70);
     StartCheck->SetTextPosition(tpAbove);
-    connect(StartCheck, &TExSwitch::OnClick, this, [] { MainState.AutoPass = 0; });
+    connect(StartCheck, &TExSwitch::OnClick, this, [] { MainState.AutoPass.reset(); });
     connect(StartCheck, &TExSwitch::OnOn, this, [this] { StartCheckOn(); });
     connect(StartCheck, &TExSwitch::OnOff, this, [this] { StartCheckOff(); });
     LeaveButton = MakeControl<TExSpeedButton>(this, "SpeedButton1", {482, 414, 150, 58});
@@ -357,7 +357,7 @@ void TConnect::ShowNetError(const std::string& text) { ShowMessageBox(TMsgType::
 // ---- Map, turn duration, ready switch ----
 
 void TConnect::CreateMapClick() {
-    MainState.AutoPass = 0;
+    MainState.AutoPass.reset();
     StartCheck->setEnabled(true);
     ColourStartCheck(kReadyColour);
     MapPicture->hide();
@@ -563,7 +563,7 @@ void TConnect::RunGame() {
 }
 
 void TConnect::LoadGameClick() {
-    MainState.AutoPass = 0;
+    MainState.AutoPass.reset();
     MapPicture->hide();
     StartCheck->SetStateOn(false);
     StartCheck->setEnabled(false);
