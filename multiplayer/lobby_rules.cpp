@@ -7,18 +7,34 @@ namespace kordalt {
 void TLobbyRules::Open(uint32_t self, uint32_t host) {
     self_ = self;
     lobbyServer_ = host;
+    teller_ = giver_ = 0;
     gameServer_ = 0;
     stage_ = TStage::Lobby;
     playedIt_ = false;
     seating_.reset();
 }
 
+void TLobbyRules::HostNamed(uint32_t host) {
+    if (lobbyServer_ == 0) lobbyServer_ = host;
+}
+
 void TLobbyRules::PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor) {
+    if (id == teller_) teller_ = 0;
+    if (id == giver_) giver_ = 0;
     if (id == lobbyServer_) lobbyServer_ = lobbySuccessor;
     if (stage_ == TStage::Waiting && id == gameServer_) GameServerLeftTheGame(gameSuccessor);
 }
 
-void TLobbyRules::TakeServerRight() { lobbyServer_ = self_; }
+void TLobbyRules::TakeServerRight() {
+    if (lobbyServer_ != self_) giver_ = lobbyServer_;
+    lobbyServer_ = self_;
+    teller_ = 0;
+}
+
+void TLobbyRules::SucceedOnWordOf(uint32_t teller) {
+    lobbyServer_ = self_;
+    teller_ = teller;
+}
 
 void TLobbyRules::GaveServerRight(uint32_t to) {
     if (lobbyServer_ == self_) lobbyServer_ = to;
@@ -49,6 +65,7 @@ void TLobbyRules::GameServerLeftTheGame(uint32_t heir) {
 }
 
 void TLobbyRules::ToldGameServer(uint32_t server) {
+    teller_ = 0;
     if (stage_ != TStage::Lobby || server == 0 || server == lobbyServer_) return;
     gameServer_ = server;
     stage_ = TStage::Waiting;

@@ -29,11 +29,14 @@ public:
 
     // The session opened; `host` is its host.
     void Open(uint32_t self, uint32_t host);
+    // The session names `host` as its host, where the roster this peer opened
+    // with named none: that player serves the lobby.
+    void HostNamed(uint32_t host);
     // A player left the session. `lobbySuccessor`: the lobby's successor by its
     // rule; `gameSuccessor`: the game's, among the states this peer holds (0
     // when none can go on).
     void PlayerLeft(uint32_t id, uint32_t lobbySuccessor, uint32_t gameSuccessor);
-    // The lobby's server gave this peer its role (message 5).
+    // The lobby's server gave this peer its role (message 5) as it leaves.
     void TakeServerRight();
     // This peer, the lobby's server, gave its role to `to` as it leaves.
     void GaveServerRight(uint32_t to);
@@ -54,9 +57,14 @@ public:
     // The game's server told this waiting peer the players of its living
     // states, from which the network game finds the game's next server.
     void GameSeating(std::vector<uint32_t> players);
-    // The lobby's server told this newcomer who serves the game that runs (0:
-    // none it knows): another than the lobby's server, this peer waits outside
-    // that server's game.
+    // The lobby's server left and this peer, outside any game, succeeds it. It
+    // may have joined as the server left, untold what runs: it serves once
+    // `teller`, the eldest player, has said who serves the game, and meanwhile
+    // takes the lobby's word from him alone.
+    void SucceedOnWordOf(uint32_t teller);
+    // The lobby's server (or the teller of its successor) told this peer who
+    // serves the game that runs (0: none it knows): another than the lobby's
+    // server, this peer waits outside that server's game.
     void ToldGameServer(uint32_t server);
     // This peer is alone in the session: no game runs without it.
     void Alone();
@@ -68,7 +76,13 @@ public:
     void LobbyMessage(uint32_t from);
 
     TStage Stage() const { return stage_; }
-    uint32_t LobbyServer() const { return lobbyServer_; }
+    // Whose lobby messages this peer takes: the lobby's server, or the teller
+    // its successor awaits.
+    uint32_t LobbyServer() const { return teller_ != 0 ? teller_ : lobbyServer_; }
+    // This peer succeeds the lobby's server once its teller has spoken.
+    bool AwaitsWord() const { return teller_ != 0; }
+    // The lobby's server who gave this peer its role and has not left yet; 0: none.
+    uint32_t Giver() const { return giver_; }
     // The game's server: the lobby's before a game starts; while this peer
     // plays, the year loop's succession moves it.
     uint32_t GameServer() const { return stage_ == TStage::Lobby ? lobbyServer_ : gameServer_; }
@@ -76,11 +90,15 @@ public:
     // none: a peer that played the game goes by the states it holds.
     const std::vector<uint32_t>* ToldSeating() const { return seating_ ? &*seating_ : nullptr; }
     // This peer shows the server's page and acts as the lobby's server.
-    bool ServesLobby() const { return stage_ == TStage::Lobby && self_ != 0 && lobbyServer_ == self_; }
+    bool ServesLobby() const {
+        return stage_ == TStage::Lobby && self_ != 0 && lobbyServer_ == self_ && teller_ == 0;
+    }
 
 private:
     uint32_t self_ = 0;
     uint32_t lobbyServer_ = 0;
+    uint32_t teller_ = 0;
+    uint32_t giver_ = 0;
     uint32_t gameServer_ = 0;
     TStage stage_ = TStage::Lobby;
     // This peer played the game it waits outside: it holds the game's states

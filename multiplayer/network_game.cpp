@@ -32,6 +32,18 @@ bool OthersPlayOn(uint32_t own) {
     return false;
 }
 
+// Who tells the successor of the lobby's server `gone` what runs: the first of
+// the others to join (the lowest id). A player of a running game joined before
+// any newcomer to it, so he knows it; 0 when nobody else is left.
+uint32_t Eldest(TCustomPeerPlay& peer, uint32_t gone, uint32_t successor) {
+    uint32_t eldest = 0;
+    for (int i = 0; i < peer.Players().Count(); ++i) {
+        const uint32_t id = peer.Players().GetItem(i).ID;
+        if (id != gone && id != successor && (eldest == 0 || id < eldest)) eldest = id;
+    }
+    return eldest;
+}
+
 }  // namespace
 
 TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi& session, INetLobbyUi& lobby,
@@ -48,7 +60,10 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
     loop_.OnTookOver = [this] { session_.TookOverServer(); };
     roles_.OnServesLobby = [this] { lobby_.BecomeServer(); };
     roles_.OnWaitingEnded = [this] { lobby_.WaitingEnded(); };
-    roles_.OnGameServerTold = [this] { TakeHeldNews(); };
+    roles_.OnGameServerTold = [this] {
+        TakeHeldNews();
+        if (succeeding_) TookLobby();
+    };
     peer_->SetGUID(kGameSessionGuid);
     peer_->MaxPlayers = kGameMaxPlayers;
     peer_->OnOpen = [this](TCustomPeerPlay&) { Opened(); };
@@ -57,6 +72,7 @@ TNetworkGame::TNetworkGame(std::unique_ptr<TCustomPeerPlay> peer, INetSessionUi&
     peer_->OnDeletePlayer = [this](TCustomPeerPlay&, TPeerPlayPlayer& p) { PlayerLeft(p); };
     peer_->OnSessionLost = [this](TCustomPeerPlay&) { SessionLost(); };
     peer_->OnMessage = [this](TCustomPeerPlay&, TPeerPlayPlayer& from, const void* data, int32_t size) {
+        LearnLobbyServer();
         queue_.PeerPlayMessage(from.ID, data, size);
     };
 }
@@ -80,7 +96,8 @@ void TNetworkGame::Opened() {
     // The lobby's server is the session's host: a newcomer learns it with the roster.
     const uint32_t host = peer_->OpeningHostID();
     roles_.ApplyQuietly([&](TLobbyRules& r) { r.Open(OwnId(), host); });
-    newsHeld_ = peer_->Players().Count() > 1;
+    succeeding_ = false;
+    newsHeld_ = !peer_->IsHost();
     if (newsHeld_) queue_.SetAcceptedMessages(LobbyMessages & ~kNewsOfTheGame);
     session_.SessionOpened();
 }
@@ -94,6 +111,7 @@ void TNetworkGame::Closed() {
 // waits outside it: its server sends him the game's map and news at once, so
 // that he knows a game runs before its next year.
 void TNetworkGame::PlayerJoined(TPeerPlayPlayer& player) {
+    LearnLobbyServer();
     if (Rules().LobbyServer() == OwnId() && player.ID != OwnId())
         SendGameServer(*peer_, player.ID, RunningGameServer());
     session_.PlayerJoined(player);
@@ -106,17 +124,57 @@ void TNetworkGame::PlayerLeft(TPeerPlayPlayer& player) {
     session_.PlayerLeft(player);
     GiveStatesToComputer(player.ID);
     if (Net.GameRunning || loop_.HoldsAFinishedGame()) loop_.GameServerLeft(player.ID);
-    const uint32_t lobbySuccessor = LobbySuccessor(*peer_, player.ID);
+    // He gave this peer his role before he left (message 5), or it succeeds him by the rule.
+    const bool gaveItsRole = player.ID == Rules().Giver();
+    const uint32_t lobbySuccessor = gaveItsRole ? OwnId() : LobbySuccessor(*peer_, player.ID);
     const uint32_t gameSuccessor = roles_.GameHeir(player.ID);
     // The leaver is still in the list.
     const bool alone = peer_->Players().Count() <= 2;
-    const bool lobbyServerLeft = player.ID == Rules().LobbyServer();
+    const bool tellerLeft = Rules().AwaitsWord() && player.ID == Rules().LobbyServer();
+    const bool lobbyServerLeft = !Rules().AwaitsWord() && (player.ID == Rules().LobbyServer() || gaveItsRole);
+    // The lobby's server may have left before it told a newcomer what runs, and
+    // that newcomer may be its successor: the eldest player tells the
+    // successor, who tells everyone once it serves.
+    const uint32_t teller = lobbyServerLeft ? Eldest(*peer_, player.ID, lobbySuccessor) : 0;
+    const bool succeeds = lobbyServerLeft && lobbySuccessor == OwnId();
+    const bool awaitsWord = succeeds && teller != 0 && !Net.GameRunning;
     roles_.Apply([&](TLobbyRules& r) {
         r.PlayerLeft(player.ID, lobbySuccessor, gameSuccessor);
+        if (awaitsWord) r.SucceedOnWordOf(teller);
         if (alone) r.Alone();
     });
-    // Nobody is left to say who serves the game.
-    if (lobbyServerLeft) TakeHeldNews();
+    if (lobbyServerLeft && teller == OwnId()) SendGameServer(*peer_, lobbySuccessor, RunningGameServer());
+    if (awaitsWord) succeeding_ = true;
+    // Nobody is left to say what runs: this peer serves with what it knows.
+    if ((succeeds && !awaitsWord) || tellerLeft) {
+        TakeHeldNews();
+        TookLobby();
+    }
+}
+
+void TNetworkGame::TookLobby() {
+    succeeding_ = false;
+    SendGameServer(*peer_, 0, RunningGameServer());  // to every other player
+}
+
+// The roster this peer opened with named no host: the session names it later.
+// When it names this peer, the lobby's server left before this peer knew him,
+// and the eldest player tells it what runs, as after any lobby's server.
+void TNetworkGame::LearnLobbyServer() {
+    if (Rules().LobbyServer() != 0) return;
+    const uint32_t host = peer_->SessionHostID();
+    if (host == 0) return;
+    const uint32_t teller = host == OwnId() ? Eldest(*peer_, 0, host) : 0;
+    const bool awaitsWord = teller != 0 && !Net.GameRunning;
+    roles_.Apply([&](TLobbyRules& r) {
+        r.HostNamed(host);
+        if (awaitsWord) r.SucceedOnWordOf(teller);
+    });
+    if (awaitsWord) succeeding_ = true;
+    if (host == OwnId() && !awaitsWord) {
+        TakeHeldNews();
+        TookLobby();
+    }
 }
 
 uint32_t TNetworkGame::RunningGameServer() const {

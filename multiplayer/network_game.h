@@ -71,10 +71,15 @@ private:
     void PlayerLeft(TPeerPlayPlayer& player);
     void SessionLost();
     uint32_t OwnId() const;
+    // Takes the lobby's server from the session when the roster named none.
+    void LearnLobbyServer();
     // Who serves the game that runs, as the lobby's server tells a newcomer; 0: none it knows.
     uint32_t RunningGameServer() const;
     // The news of the game this newcomer held until it knew who serves it are taken.
     void TakeHeldNews();
+    // This peer succeeded the lobby's server that left: it tells every player
+    // who serves the game that runs, which a newcomer may not have heard.
+    void TookLobby();
 
     std::unique_ptr<TCustomPeerPlay> peer_;
     INetSessionUi& session_;
@@ -85,6 +90,8 @@ private:
     TNetYearLoop loop_;
     // A newcomer holds the news of a game until the lobby's server says who serves it.
     bool newsHeld_ = false;
+    // This peer succeeds the lobby's server once its teller says who serves the game.
+    bool succeeding_ = false;
 };
 
 }  // namespace kordalt

@@ -48,6 +48,12 @@ TEvent GaveServerRight(uint32_t to) {
 TEvent ServedBy(uint32_t server) {
     return [server](TLobbyRules& r) { r.GameServedBy(server); };
 }
+TEvent SucceedOnWordOf(uint32_t teller) {
+    return [teller](TLobbyRules& r) { r.SucceedOnWordOf(teller); };
+}
+TEvent Told(uint32_t server) {
+    return [server](TLobbyRules& r) { r.ToldGameServer(server); };
+}
 TEvent LobbyMessage(uint32_t from) {
     return [from](TLobbyRules& r) { r.LobbyMessage(from); };
 }
@@ -231,6 +237,30 @@ TEST(LobbyRules, WhoServesTheLobbyAndTheGameAndWhatThisPeerIs) {
          0,
          TStage::Waiting,
          false},
+        {"the lobby's successor awaits the eldest's word and takes the lobby's from him alone",
+         {Open(3), Left(1, 3, 0), SucceedOnWordOf(2)},
+         2,
+         3,
+         TStage::Lobby,
+         false},
+        {"... told that a game runs, it waits outside it",
+         {Open(3), Left(1, 3, 0), SucceedOnWordOf(2), Told(4)},
+         3,
+         4,
+         TStage::Waiting,
+         false},
+        {"... told that none runs, it serves",
+         {Open(3), Left(1, 3, 0), SucceedOnWordOf(2), Told(0)},
+         3,
+         3,
+         TStage::Lobby,
+         true},
+        {"... and serves when the eldest leaves before his word",
+         {Open(3), Left(1, 3, 0), SucceedOnWordOf(2), Left(2, 3, 0)},
+         3,
+         3,
+         TStage::Lobby,
+         true},
         {"news while playing change nothing", {Open(3), Start(), News()}, 1, 1, TStage::Playing, false},
         {"a new game after waiting is served by the lobby's server",
          {Open(3), Start(), End(true, 2), LobbyMessage(1), Start()},

@@ -236,6 +236,64 @@ TEST_F(NetworkGameObject, ANewcomerLearnsTheLobbysServerAfterItsSuccession) {
     EXPECT_EQ(Net.LobbyServerID, clara.LocalPlayer()->ID);
 }
 
+// Anna joins a session whose roster may reach her after her first read of its
+// player list: at every cut, and whoever hosts it, she is a client of its
+// host's lobby, never its server, until the session makes her its host.
+TEST_F(NetworkGameObject, ANewcomerServesTheLobbyOnlyOnceTheSessionMakesHerItsHost) {
+    using dplay::PlayerEntry;
+    constexpr uint32_t kHost = 0x11, kLater = 0x12, kSelf = 0x20;
+    const std::vector<PlayerEntry> others = {{kHost, "host"}, {kLater, "boris"}};
+    for (size_t listed = 0; listed <= others.size(); ++listed) {
+        SCOPED_TRACE(std::to_string(listed) + " listed at the first read");
+        PlayMode.GameMode = kLocalGame;
+        auto* script = new test::JoinScript(kSelf, others, listed, kHost);
+        service.nextObject = script;
+        anna = std::make_unique<TNetworkGame>(std::make_unique<TPeerPlay>(nullptr, service), session, lobby,
+                                              send);
+        Anna().SetGUID(test::kGameGuid);
+        Anna().SetProviderName("TCP/IP");
+        Anna().OpenSession(false, "scripted", "anna");
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        EXPECT_EQ(Net.LobbyServerID, listed > 0 ? kHost : 0);
+        ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 3; }));
+        EXPECT_EQ(Net.LobbyServerID, kHost);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        // She succeeds the host, and serves once Boris, the eldest, has said that no game runs.
+        script->Leaves(kHost);
+        script->BecomeHost();
+        ASSERT_TRUE(test::WaitFor([&] { return Anna().IsHost(); }));
+        EXPECT_EQ(Net.LobbyServerID, kLater);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        script->Delivers(kLater, MakeGameServerMessage(0));
+        ASSERT_TRUE(test::WaitFor([&] { return PlayMode.GameMode == kServer; }));
+        EXPECT_EQ(Net.LobbyServerID, kSelf);
+    }
+}
+
+// Anna joins as the session's host leaves: her roster names no host, and the
+// session then makes her its host. She succeeds a lobby's server she never
+// knew: she serves only once the eldest player has said who serves the game.
+TEST_F(NetworkGameObject, ANewcomerMadeHostBeforeSheKnewTheLobbysServerHearsWhatRunsFromTheEldest) {
+    constexpr uint32_t kEldest = 0x11, kGameServer = 0x12, kSelf = 0x20;
+    auto* script = new test::JoinScript(kSelf, {{kEldest, "clara"}, {kGameServer, "boris"}}, 2, 0);
+    service.nextObject = script;
+    anna =
+        std::make_unique<TNetworkGame>(std::make_unique<TPeerPlay>(nullptr, service), session, lobby, send);
+    Anna().SetGUID(test::kGameGuid);
+    Anna().SetProviderName("TCP/IP");
+    Anna().OpenSession(false, "scripted", "anna");
+    EXPECT_EQ(Net.LobbyServerID, 0u);
+    script->BecomeHost();
+    ASSERT_TRUE(test::WaitFor([&] { return Anna().IsHost(); }));
+    testing::internal::CaptureStderr();
+    script->Delivers(kEldest, MakeGameServerMessage(kGameServer));
+    ASSERT_TRUE(test::WaitFor([&] { return anna->Rules().Stage() == TLobbyRules::TStage::Waiting; }));
+    EXPECT_EQ(Net.GameServerID, kGameServer);
+    EXPECT_EQ(Net.LobbyServerID, kSelf);
+    EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Boris hosts the session and serves the game Anna plays; Clara, who joined
 // last, waits outside it. Boris dies: Anna, who plays a living state, takes
 // the game's server, Clara the session's host. Back in the lobby Clara serves
@@ -333,15 +391,25 @@ protected:
             for (int i = 1; i <= 4; ++i) Game.mGos[i].Player = 0;
     }
 
-    // Anna follows `heir` as the game's server, and does not serve the lobby.
+    // Anna follows `heir` as the game's server, and does not serve the lobby:
+    // she succeeds Boris once Clara, the eldest player, has said who serves the game.
     void BorisDies(uint32_t heir) {
         const uint32_t borisId = BorisId();
         service.network.CutOff(boris->DirectPlay());
         ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().IndexOf(borisId) < 0; }));
+        EXPECT_EQ(Net.LobbyServerID, claraId);
+        ClaraSaysSheServes();
+        ASSERT_TRUE(test::WaitFor([&] { return !anna->Rules().AwaitsWord(); }));
         EXPECT_EQ(Net.LobbyServerID, annaId);
         EXPECT_EQ(Net.GameServerID, heir);
         EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
         EXPECT_EQ(lobby.becameServer, 0);
+    }
+
+    // As the eldest player's network game tells the lobby's successor.
+    void ClaraSaysSheServes() {
+        const TNetMessage word = MakeGameServerMessage(claraId);
+        clara.SendMessage(annaId, word.data(), static_cast<int32_t>(word.size()));
     }
 
     void BorisDiesDuringTheGame(TWait wait = TWait::LeftIt) {
@@ -512,6 +580,90 @@ TEST_F(NetworkGameObject, TheLobbysServerTellsANewcomerWhoServesTheGame) {
     clara.OpenSession(false, "object", "clara");
     ASSERT_TRUE(test::WaitFor([&] { return !told.empty(); }));
     EXPECT_EQ(told, std::vector<uint32_t>{BorisId()});
+}
+
+// Anna joins as Boris, who hosts the session and serves the game Clara plays,
+// dies: he told her what runs (his word, map, news and seating), or he died
+// first. Dora joined just before her, untold too. Anna, the latest to join,
+// succeeds Boris as the lobby's server, but serves it only once Clara, the
+// eldest player, has said who serves the game; Clara's news, before or after
+// her word, are taken from Clara, the game's server now, and never refused.
+// Then Anna tells everyone who serves.
+TEST_F(WaitingPlayer, ThatSucceedsTheLobbysServerAsSheJoinsHearsWhatRunsFromTheEldestPlayer) {
+    // T: Boris tells Anna; D: Boris dies; N: Clara's year; W: Clara's word.
+    for (const std::string order : {"DNW", "DWN", "TDNW", "TDWN"}) {
+        SCOPED_TRACE(order);
+        TPeerPlay dora(nullptr, service);
+        OpenTheSession({{&dora, "dora"}}, false);
+        std::vector<uint32_t> toldClara;
+        clara.OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer& from, const void* data, int32_t size) {
+            const TNetMessage m(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            if (from.ID == annaId && NetMessageCode(m) == dx_Game_GameServer)
+                toldClara.push_back(*ReadGameServerMessage(m));
+        };
+        testing::internal::CaptureStderr();
+        for (char step : order) {
+            if (step == 'T') {
+                BorisTellsAnnaWhoServes(BorisId());
+                SendInfoForWaiting(*boris);
+            } else if (step == 'D') {
+                const uint32_t borisId = BorisId();
+                service.network.CutOff(boris->DirectPlay());
+                ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().IndexOf(borisId) < 0; }));
+                EXPECT_NE(PlayMode.GameMode, kServer);
+            } else if (step == 'N') {
+                ClaraSendsHerYear(9);
+            } else {
+                ClaraSaysSheServes();
+            }
+        }
+        EXPECT_TRUE(
+            test::WaitFor([&] { return !lobby.news.empty() && lobby.news.back() == WaitingInfoText(); }));
+        EXPECT_TRUE(test::WaitFor([&] { return !toldClara.empty(); }));
+        EXPECT_EQ(toldClara, std::vector<uint32_t>{claraId});
+        EXPECT_EQ(anna->Rules().Stage(), TLobbyRules::TStage::Waiting);
+        EXPECT_EQ(Net.GameServerID, claraId);
+        EXPECT_EQ(Net.LobbyServerID, annaId);
+        EXPECT_EQ(PlayMode.GameMode, kNetworkClient);
+        EXPECT_EQ(lobby.becameServer, 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+        anna.reset();
+        clara.Close();
+        dora.Close();
+        boris = std::make_unique<TPeerPlay>(nullptr, service);
+        lobby = ChatOnlyLobby{};
+        PlayMode.GameMode = kLocalGame;
+        anna = std::make_unique<TNetworkGame>(std::make_unique<TPeerPlay>(nullptr, service), session, lobby,
+                                              send);
+    }
+}
+
+// Boris, who hosts the session, dies as David joins; Anna, the eldest player
+// left, tells David, Boris's successor, who serves the game she plays.
+TEST_F(NetworkGameObject, TheEldestPlayerTellsTheLobbysSuccessorWhoServesTheGame) {
+    Open(false);
+    TPeerPlay david(nullptr, service);
+    std::vector<uint32_t> told;
+    david.OnMessage = [&](TCustomPeerPlay&, TPeerPlayPlayer&, const void* data, int32_t size) {
+        const TNetMessage m(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        if (NetMessageCode(m) == dx_Game_GameServer) told.push_back(*ReadGameServerMessage(m));
+    };
+    david.SetGUID(test::kGameGuid);
+    david.SetProviderName("TCP/IP");
+    david.OpenSession(false, "object", "david");
+    ASSERT_TRUE(test::WaitFor([&] { return Anna().Players().Count() == 3; }));
+    const uint32_t annaId = Anna().LocalPlayer()->ID;
+    Game.mGos[1].Player = annaId;
+    Game.mGos[2].Player = BorisId();
+    Game.mGos[3].Player = Game.mGos[4].Player = 0;
+    for (int i : {1, 2}) Game.mGos[i].Alive = 1;
+    anna->RunGame([&] {
+        Net.FullStateHeld = 1;  // Anna holds the game, so she can go on serving it
+        service.network.CutOff(boris->DirectPlay());
+        EXPECT_TRUE(test::WaitFor([&] { return !told.empty(); }));
+    });
+    EXPECT_EQ(told, std::vector<uint32_t>{annaId});
 }
 
 // Having joined during the game and not been told its seating yet, Anna
