@@ -29,6 +29,7 @@
 #include "support/test_files.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_support.h"
+#include "ui/map_drawing.h"
 #include "ui/picture_store.h"
 #include "ui/ui_support.h"
 
@@ -70,6 +71,7 @@ protected:
         CheckFronts();
         ClearReport();
         PlayMode.TurnShown = 1;
+        MapView = TMapView{};  // what a new screen's unticked mini-map menu asks for
         screen = std::make_unique<TMain>();
         screen->show();
     }
