@@ -528,44 +528,57 @@ const TNetMessageKind* FindNetMessageKind(uint32_t code) {
     return nullptr;
 }
 
-void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyUi& ui) {
-    TCustomPeerPlay& peer = loop.Peer();
-    const TNetMessageKind* kind = FindNetMessageKind(NetMessageCode(item.Data));
-    if (!kind || (kind->steps == Waiting && Net.GameRunning)) return;
-    // Of a player who has left the session, only what its row allows is taken; the rest is dropped.
-    const int index = peer.Players().IndexOf(item.SenderID);
-    if (index < 0 && !kind->afterLeaving) return;
-    TPeerPlayPlayer departed;
-    departed.ID = item.SenderID;
-    departed.Name = "#" + std::to_string(item.SenderID);
-    const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
-    TNetDelivery d{item, sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
-    TChecked<> taken = MayTake(*kind, d);
-    if (taken) taken = kind->handle(d);
-    if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, *kind, taken.Why());
-}
+namespace {
 
-std::optional<size_t> AdmitNetMessage(uint32_t senderId, uint32_t code, TNetYearLoop& loop, INetLobbyUi& ui) {
+// A message the dispatcher looks at: its row, and its sender as the session
+// lists him, or by his id when he has left it.
+struct TAddressed {
+    const TNetMessageKind* kind;
+    TPeerPlayPlayer sender;
+};
+
+// Nothing for a code no row names, for a waiting player's message while a game
+// runs, and for what a player who has left the session sent past what its row allows.
+std::optional<TAddressed> Addressed(uint32_t senderId, uint32_t code, TCustomPeerPlay& peer) {
     const TNetMessageKind* kind = FindNetMessageKind(code);
     if (!kind || (kind->steps == Waiting && Net.GameRunning)) return std::nullopt;
-    TCustomPeerPlay& peer = loop.Peer();
     const int index = peer.Players().IndexOf(senderId);
-    if (index < 0 && !kind->afterLeaving) return std::nullopt;
+    if (index >= 0) return TAddressed{kind, peer.Players().GetItem(index)};
+    if (!kind->afterLeaving) return std::nullopt;
     TPeerPlayPlayer departed;
     departed.ID = senderId;
     departed.Name = "#" + std::to_string(senderId);
-    const TPeerPlayPlayer& sender = index >= 0 ? peer.Players().GetItem(index) : departed;
+    return TAddressed{kind, departed};
+}
+
+}  // namespace
+
+void DispatchNetMessage(const NetQueueItem& item, TNetYearLoop& loop, INetLobbyUi& ui) {
+    TCustomPeerPlay& peer = loop.Peer();
+    const auto message = Addressed(item.SenderID, NetMessageCode(item.Data), peer);
+    if (!message) return;
+    const TNetMessageKind& kind = *message->kind;
+    TNetDelivery d{item, message->sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
+    TChecked<> taken = MayTake(kind, d);
+    if (taken) taken = kind.handle(d);
+    if (!taken) NoteRefused(loop.Queue().Refusals, d.sender, kind, taken.Why());
+}
+
+std::optional<size_t> AdmitNetMessage(uint32_t senderId, uint32_t code, TNetYearLoop& loop, INetLobbyUi& ui) {
+    TCustomPeerPlay& peer = loop.Peer();
+    const auto message = Addressed(senderId, code, peer);
+    if (!message) return std::nullopt;
     // The row but what only the message's body tells: the server or state it names.
-    TNetMessageKind byItsCode = *kind;
+    TNetMessageKind byItsCode = *message->kind;
     byItsCode.namedServer = nullptr;
     byItsCode.namedState = nullptr;
     const NetQueueItem unread{senderId, {}};
-    TNetDelivery d{unread, sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
+    TNetDelivery d{unread, message->sender, loop, peer, ui, loop.Roles(), peer.Players().Count()};
     if (TChecked<> taken = MayTake(byItsCode, d); !taken) {
-        NoteRefused(loop.Queue().Refusals, sender, *kind, taken.Why());
+        NoteRefused(loop.Queue().Refusals, d.sender, byItsCode, taken.Why());
         return std::nullopt;
     }
-    return kind->largest();
+    return byItsCode.largest();
 }
 
 }  // namespace kordalt
