@@ -87,6 +87,9 @@ struct Link {
     size_t queued = 0;              // bytes of out not yet sent
     Clock::time_point overSince{};  // when queued went over the bound, while it is
     bool unread = false;            // its reading waits: for the own player's queue, or for its budget
+    bool overBudget = false;        // its reading waits for its budget
+    // Since when its budget has not been full again after it was spent (epoch: it has been full since).
+    Clock::time_point behindSince{};
     // What may still be read of it before its reading waits, as of budgetAt (see ReadBudget).
     double budgetFrames = 0, budgetBytes = 0;
     Clock::time_point budgetAt{};
@@ -156,6 +159,7 @@ private:
     void StartRead(const LinkPtr& link);
     void OnRead(const LinkPtr& link, const asio::error_code& ec, size_t n);
     void TakeFrames(const LinkPtr& link, bool hadPartial);
+    void TakeWholeFrames(const LinkPtr& link, bool hadPartial);
     bool Affords(Link& link);
     void WaitForBudget(const LinkPtr& link);
     bool WaitForQueue(const LinkPtr& link);
@@ -168,6 +172,7 @@ private:
     bool ReadWaits(const Link& link) const;
     void WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size);
     void Flush(const LinkPtr& link);
+    void FlushCorked();
     void ArmWrite(const LinkPtr& link);
     void Finish(const LinkPtr& link);
     void CloseLink(const LinkPtr& link);
@@ -205,6 +210,7 @@ private:
     void AttachRejoin(const LinkPtr& link, uint32_t node, uint32_t seen);
     void StartHostLeave();
     void CheckLeaveDone();
+    bool Unanswering(const Link& link) const;
     void FinishHostLeave();
 
     // The client's part.
@@ -266,6 +272,9 @@ private:
     Clock::time_point migrateUntil_{}, leaveUntil_{};
     std::atomic<Clock::time_point> lastAwake_;  // the I/O thread's latest run, by StillNow()
     Link* takeable_ = nullptr;                  // a link whose read buffer holds just the frame in hand
+    // While a link's frames are taken, what they make the host write is sent after the last of them.
+    bool corked_ = false;
+    std::vector<LinkPtr> corkedLinks_;
     std::shared_ptr<tcp::acceptor> nodeListener_, portListener_;
     std::chrono::milliseconds acceptBackoff_{0};  // after failed accepts (out of descriptors)
     std::vector<std::shared_ptr<tcp::acceptor>> acceptWaiting_;

@@ -1,12 +1,24 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/session/net_session.h"
 
 namespace kordalt::dplay {
+
+namespace {
+
+// How often a link held by its read budget is read on.
+constexpr double kBudgetBatchesPerSecond = 8;
+// The most queued frames one send takes.
+constexpr size_t kFramesASend = 64;
+
+}  // namespace
 
 NetSession::NetSession(const ServiceOptions& options, const GUID* provider)
     : opt_(options), work_(asio::make_work_guard(io_)), acceptRetry_(io_), tick_(io_) {
@@ -81,7 +93,12 @@ void NetSession::Tick() {
         return true;
     });
     if (phase_ == Phase::kMigrating && now > migrateUntil_) SessionLost();
-    if (phase_ == Phase::kHost && hostLeaving_ && now > leaveUntil_) FinishHostLeave();
+    if (phase_ == Phase::kHost && hostLeaving_) {
+        if (now > leaveUntil_)
+            FinishHostLeave();
+        else
+            CheckLeaveDone();
+    }
     if (phase_ == Phase::kClosing && now > leaveUntil_) {
         for (const LinkPtr& l : std::vector<LinkPtr>(links_.begin(), links_.end())) CloseLink(l);
     }
@@ -230,10 +247,19 @@ void NetSession::OnRead(const LinkPtr& link, const asio::error_code& ec, size_t 
     TakeFrames(link, hadPartial);
 }
 
+// Handles the whole frames in the link's buffer; what they make the host
+// write to other links goes out together after them, a send a link.
+void NetSession::TakeFrames(const LinkPtr& link, bool hadPartial) {
+    corked_ = true;
+    TakeWholeFrames(link, hadPartial);
+    corked_ = false;
+    FlushCorked();
+}
+
 // Handles the whole frames in the link's buffer as far as its budget goes,
 // then reads on unless its reading waits: for the budget, or for the own
 // player to take what this link brought it.
-void NetSession::TakeFrames(const LinkPtr& link, bool hadPartial) {
+void NetSession::TakeWholeFrames(const LinkPtr& link, bool hadPartial) {
     const uint8_t* in = link->in.get();
     size_t at = 0;
     bool broke = false;
@@ -287,6 +313,7 @@ bool NetSession::Affords(Link& link) {
         link.budgetFrames = std::min(b.burstFrames, link.budgetFrames + s * b.framesPerSecond);
         link.budgetBytes = std::min(b.burstBytes, link.budgetBytes + s * b.bytesPerSecond);
         link.budgetAt = now;
+        if (link.budgetFrames >= b.burstFrames && link.budgetBytes >= b.burstBytes) link.behindSince = {};
     }
     return link.budgetFrames >= 1 && link.budgetBytes > 0;
 }
@@ -295,11 +322,14 @@ bool NetSession::Affords(Link& link) {
 void NetSession::WaitForBudget(const LinkPtr& link) {
     using std::chrono::duration;
     const auto& b = opt_.readBudget;
+    // A held link is read on a batch of frames at a time: one wake-up a batch.
+    const double batch = std::clamp(b.framesPerSecond / kBudgetBatchesPerSecond, 1.0, b.burstFrames);
     const double s =
-        std::max((1 - link->budgetFrames) / b.framesPerSecond, -link->budgetBytes / b.bytesPerSecond);
+        std::max((batch - link->budgetFrames) / b.framesPerSecond, -link->budgetBytes / b.bytesPerSecond);
     const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(duration<double>(s)),
                                  std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
-    link->unread = true;
+    link->unread = link->overBudget = true;
+    if (link->behindSince == Clock::time_point{}) link->behindSince = BudgetNow();
     link->readLater.expires_after(wait);
     link->readLater.async_wait([this, link](const asio::error_code& ec) {
         std::lock_guard lock(m_);
@@ -330,7 +360,7 @@ bool NetSession::ReadWaits(const Link& link) const {
 // A wait of the link's reading ends; it counts neither as its silence nor
 // against its frame in hand.
 void NetSession::ResumeRead(const LinkPtr& link) {
-    link->unread = false;
+    link->unread = link->overBudget = false;
     link->lastRecv = Clock::now();
     if (link->inUsed) link->frameStarted = link->lastRecv;
     TakeFrames(link, true);
@@ -340,7 +370,7 @@ void NetSession::ResumeRead(const LinkPtr& link) {
 // only what the socket does not take at once is copied.
 void NetSession::WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_t* data, size_t size) {
     if (!link->open) return;
-    if (!link->out.empty()) {
+    if (!link->out.empty() || corked_) {
         Write(link, DataFrame(from, to, data, size));
         return;
     }
@@ -373,7 +403,11 @@ void NetSession::WriteData(const LinkPtr& link, DPID from, DPID to, const uint8_
 void NetSession::Write(const LinkPtr& link, const Frame& frame) {
     if (!link->open) return;
     Queue(link, frame);
-    if (link->open && link->out.size() == 1) Flush(link);
+    if (!link->open || link->out.size() != 1) return;
+    if (corked_)
+        corkedLinks_.push_back(link);
+    else
+        Flush(link);
 }
 
 // Adds a frame to the link's queue. Past twice the bound its far side reads
@@ -420,9 +454,17 @@ void NetSession::ReadOn() {
 // Sends what the socket takes now; the rest when it becomes writable.
 void NetSession::Flush(const LinkPtr& link) {
     while (!link->out.empty()) {
-        const auto& bytes = *link->out.front();
-        ssize_t n = ::send(link->fd, bytes.data() + link->outAt, bytes.size() - link->outAt,
-                           MSG_DONTWAIT | MSG_NOSIGNAL);
+        // The queued frames go out in one call, as many as fit in it.
+        std::array<iovec, kFramesASend> parts;
+        size_t count = 0;
+        for (auto it = link->out.begin(); it != link->out.end() && count < parts.size(); ++it, ++count) {
+            const size_t skip = count == 0 ? link->outAt : 0;
+            parts[count] = {const_cast<uint8_t*>((*it)->data()) + skip, (*it)->size() - skip};
+        }
+        msghdr msg{};
+        msg.msg_iov = parts.data();
+        msg.msg_iovlen = count;
+        ssize_t n = ::sendmsg(link->fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             ArmWrite(link);
@@ -433,14 +475,24 @@ void NetSession::Flush(const LinkPtr& link) {
             return;
         }
         link->lastSend = Clock::now();
-        link->outAt += static_cast<size_t>(n);
         link->queued -= static_cast<size_t>(n);
-        if (link->outAt == bytes.size()) {
+        for (auto sent = static_cast<size_t>(n); sent > 0;) {
+            const size_t rest = link->out.front()->size() - link->outAt;
+            if (sent < rest) {
+                link->outAt += sent;
+                break;
+            }
+            sent -= rest;
             link->out.pop_front();
             link->outAt = 0;
         }
     }
     if (link->finishing) ::shutdown(link->fd, SHUT_WR);
+}
+
+void NetSession::FlushCorked() {
+    for (const LinkPtr& link : std::exchange(corkedLinks_, {}))
+        if (link->open) Flush(link);
 }
 
 void NetSession::ArmWrite(const LinkPtr& link) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/session/net_session.h"
@@ -432,8 +434,19 @@ void NetSession::StartHostLeave() {
 void NetSession::CheckLeaveDone() {
     if (phase_ != Phase::kHost || !hostLeaving_) return;
     for (const auto& [node, link] : peerLinks_)
-        if (!link->leaveAcked) return;
+        if (!link->leaveAcked && !Unanswering(*link)) return;
     FinishHostLeave();
+}
+
+// A link whose acknowledgement the leave does not wait for: its reading waits
+// for its budget, which has not been full again for longer than a whole burst
+// takes at the budget's rate. Its sender keeps sending past its rate, and an
+// acknowledgement would come behind all of that.
+bool NetSession::Unanswering(const Link& link) const {
+    const auto& b = opt_.readBudget;
+    const std::chrono::duration<double> burst{
+        std::max(b.burstFrames / b.framesPerSecond, b.burstBytes / b.bytesPerSecond)};
+    return link.overBudget && BudgetNow() - link.behindSince > burst;
 }
 
 // The port is let go before the others hear that the host is gone: a

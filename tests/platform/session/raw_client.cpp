@@ -1,6 +1,7 @@
 #include "raw_client.h"
 
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -61,6 +62,13 @@ size_t RawClient::SendSome(const std::vector<uint8_t>& bytes, size_t at, std::ch
     if (fd_ < 0 || ::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return 0;
     ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
     return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+uint32_t RawClient::DataSegmentsIn() const {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd_ < 0 || ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return 0;
+    return info.tcpi_data_segs_in;
 }
 
 std::optional<std::vector<uint8_t>> RawClient::ReadFrame(std::chrono::milliseconds timeout) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "raw_client.h"
@@ -106,6 +107,81 @@ TEST(SessionReadBudget, ALinkIsReadAtItsBudgetsRateWhileTheOthersAreReadOn) {
         clock.Move(std::chrono::hours(1));
         readUpTo(count);
     }
+}
+
+// A leaving host waits for the honest guest's acknowledgement, not for that of
+// a flooder held by its budget, which has not been full again for longer than
+// its burst lasts: the guest takes over at once, where the flooder's
+// acknowledgement, behind all it sent, would hold the leave for the keep-alive
+// time. (A sender behind only for a while is waited for: see the graceful
+// leave's test.)
+TEST(SessionReadBudget, ALeavingHostDoesNotWaitForALinkHeldByItsBudget) {
+    constexpr auto kKeepAlive = 60s;
+    constexpr uint32_t kBurst = 100;
+    HeldClock clock;
+    ServiceOptions o = TestOptions(1, kKeepAlive);
+    o.readBudget = {kBurst, 40, 1e12, 1e12};
+    o.budgetClock = [&clock] { return clock.Now(); };
+    Peer host(o), honest(3, kKeepAlive);
+    host.HostWithPlayer("h");
+    honest.JoinWithPlayer(TestAddress(1), "o");
+    RawClient flooder(TestAddress(2), TestAddress(1), o.port);
+    const DPID player = flooder.JoinWithPlayer("f");
+    ASSERT_NE(player, 0u);
+    ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.player == player; }));
+    clock.Move(std::chrono::hours(1));  // the join's frames are paid back
+
+    std::vector<uint8_t> flood;
+    for (uint32_t seq = 0; seq < kBurst * 10; ++seq) {
+        auto f = DataFrameOf(player, host.id(), seq, 4);
+        flood.insert(flood.end(), f.begin(), f.end());
+    }
+    flooder.SendBytes(flood);
+    for (uint32_t seq = 0; seq < kBurst; ++seq)
+        ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.from == player; })) << seq;
+    // Behind for longer than the burst of 2.5 s lasts, its budget spent each second.
+    for (uint32_t second = 0; second < 3; ++second) {
+        clock.Move(std::chrono::seconds(1));
+        for (uint32_t seq = 0; seq < 40; ++seq)
+            ASSERT_TRUE(host.NextWhere([&](const Received& r) { return r.from == player; })) << second;
+    }
+
+    const DPID hostId = host.id();
+    ASSERT_EQ(host.dp()->DestroyPlayer(hostId), DP_OK);
+    std::thread leaving([&] { EXPECT_EQ(host.dp()->Close(), DP_OK); });
+    EXPECT_TRUE(honest.NextSystem(DPSYS_HOST)) << "the leave waited for the flooder";
+    leaving.join();
+}
+
+// What a flooder's frames taken at once make the host relay goes to each other
+// link in one write, not in a write (and a segment, and a wake-up of the far
+// side) a frame.
+TEST(SessionReadBudget, FramesTakenAtOnceAreRelayedTogether) {
+    constexpr uint32_t kFrames = 500;
+    Peer host(1);
+    host.HostWithPlayer("h");
+    RawClient guest(TestAddress(2), TestAddress(1), host.options().port);
+    ASSERT_NE(guest.JoinWithPlayer("g"), 0u);
+    RawClient flooder(TestAddress(3), TestAddress(1), host.options().port);
+    const DPID player = flooder.JoinWithPlayer("f");
+    ASSERT_NE(player, 0u);
+    ASSERT_TRUE(guest.ReadFrame(FrameType::kPlayerCreated));
+
+    std::vector<uint8_t> flood;
+    for (uint32_t seq = 0; seq < kFrames; ++seq) {
+        auto f = DataFrameOf(player, DPID_ALLPLAYERS, seq, 4);
+        flood.insert(flood.end(), f.begin(), f.end());
+    }
+    const uint32_t segmentsBefore = guest.DataSegmentsIn();
+    flooder.SendBytes(flood);
+    for (uint32_t seq = 0; seq < kFrames; ++seq) {
+        auto body = guest.ReadFrame(FrameType::kData);
+        ASSERT_TRUE(body) << seq;
+        uint32_t got;
+        std::memcpy(&got, body->data() + 9, 4);  // after the type, sender and receiver
+        ASSERT_EQ(got, seq);
+    }
+    EXPECT_LT(guest.DataSegmentsIn() - segmentsBefore, kFrames / 10);
 }
 
 }  // namespace
